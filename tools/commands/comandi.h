@@ -41,6 +41,7 @@ comando registra_map(CLI::App& app, const command_entry& entry);
 comando registra_lint(CLI::App& app, const command_entry& entry);
 comando registra_diff(CLI::App& app, const command_entry& entry);
 comando registra_explain(CLI::App& app, const command_entry& entry);
+comando registra_lsp(CLI::App& app, const command_entry& entry);
 
 // The subcommand of `entry`, named and described as the table says.
 CLI::App* add_command(CLI::App& app, const command_entry& entry);

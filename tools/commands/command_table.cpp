@@ -45,8 +45,8 @@ constexpr option_entry warning_choice =
           "error; may be repeated, a later choice for a name replacing an earlier one; \"explain\" lists the names");
 
 // Built on first use, not at start: most calls of the tool use one entry.
-const std::array<command_entry, 8>& all_commands() {
-  static const std::array<command_entry, 8> commands{{
+const std::array<command_entry, 9>& all_commands() {
+  static const std::array<command_entry, 9> commands{{
       {"compile",
        "Compile a route source and a train source into the binary files, as the run does; the sources are only read",
        {route_source, train_source,
@@ -112,6 +112,13 @@ const std::array<command_entry, 8>& all_commands() {
          .value_name = "NAME|CODE",
          .help = "Warning name, error code or fatal end"}},
        registra_explain},
+      {"lsp",
+       "Serve an editor as a language server over standard input and output: the findings of both sources as "
+       "you type, what a line becomes on hover, an outline, key completion, quick fixes and formatting. A "
+       "source is paired with the one beside it by the scenario's file names (ROUTE_linea.txt and "
+       "ROUTE_TRAIN-.txt), or by the \"pairs\" the editor's settings give",
+       {},
+       registra_lsp},
   }};
   return commands;
 }
