@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # vscode_grammar.sh EXTENSION_DIR WORK_DIR SCENARIO_TOOL
-# Runs the extension's grammar tests (EXTENSION_DIR/test) with node's test
-# runner. The node modules come from the extension's package-lock.json,
-# installed with `npm ci` into WORK_DIR/node_modules the first time and again
-# only when the lock file changes; the embedded scenario's sources are
-# exported by SCENARIO_TOOL for the test that colours them.
+# Runs the extension's tests (EXTENSION_DIR/test: the grammars, the client's
+# wiring) with node's test runner. The node modules come from the extension's
+# package-lock.json, installed with `npm ci` into WORK_DIR/node_modules the
+# first time and again only when the lock file changes; the embedded
+# scenario's sources are exported by SCENARIO_TOOL for the test that colours
+# them.
 set -euo pipefail
 extension=$1
 work=$2
@@ -41,4 +42,4 @@ trap 'rm -rf "$samples"' EXIT
 
 # NODE_PATH: the test's require() finds the modules installed above (a
 # node_modules of the extension's own, from `npm ci` there, is found first).
-NODE_PATH="$work/node_modules" SCENARIO_SAMPLES_DIR="$samples" node --test "$extension/test/grammar.test.js"
+NODE_PATH="$work/node_modules" SCENARIO_SAMPLES_DIR="$samples" node --test "$extension/test/grammar.test.js" "$extension/test/extension.test.js"
