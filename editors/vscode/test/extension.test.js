@@ -115,3 +115,13 @@ test('a server that cannot start is reported, naming the program and the setting
   assert.match(errors[0], /missing-tool lsp/);
   assert.match(errors[0], /scenario\.toolPath/);
 });
+
+// The stand-in above copies the library's names; the library itself only
+// loads inside the editor, so its file is read instead.
+test('the language client library has the names the client uses, as the stand-in has them', () => {
+  const fs = require('node:fs');
+  const file = require.resolve('vscode-languageclient/node');
+  const text = fs.readFileSync(file, 'utf8');
+  assert.match(text, /exports\.LanguageClient = LanguageClient;/);
+  assert.match(text, /TransportKind\[TransportKind\["stdio"\] = 0\] = "stdio"/);
+});
