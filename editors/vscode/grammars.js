@@ -22,7 +22,8 @@
 // - Values are numbers (decimal, optional sign), quoted texts (which may hold
 //   commas) and, for the station name and the indication board's text, plain
 //   names that may hold blanks. A value that is not a number where the key
-//   reads a number is marked invalid, as the reader fails on it.
+//   reads a number (a quoted one too) is marked invalid, as the reader fails
+//   on it.
 // The grammars look at one line at a time: a line with more or fewer values
 // than its key reads is coloured as written (the reader's stream would read
 // a surplus value as the next key); the language server reports those.
@@ -117,8 +118,9 @@ function build(kind) {
     match: '(?<![^\\s,])[+-]?[0-9]+(?![^\\s,])',
     name: `constant.numeric.integer.${sfx}`,
   };
+  // A quote included: only text values may be quoted.
   repository['not-a-number'] = {
-    match: '[^,"\\s]+',
+    match: '[^,\\s]+',
     name: `invalid.illegal.not-a-number.${sfx}`,
   };
   repository.name = {
@@ -126,7 +128,7 @@ function build(kind) {
     name: `string.unquoted.name.${sfx}`,
   };
   repository['number-values'] = {
-    patterns: [{ include: '#comma' }, { include: '#quoted' }, { include: '#number' }, { include: '#not-a-number' }],
+    patterns: [{ include: '#comma' }, { include: '#number' }, { include: '#not-a-number' }],
   };
   repository['text-values'] = {
     patterns: [{ include: '#comma' }, { include: '#quoted' }, { include: '#number' }, { include: '#name' }],

@@ -243,6 +243,13 @@ const cases = [
   },
   {
     language: ROUTE,
+    what: 'a quoted number (only texts may be quoted)',
+    before: SECTIONS,
+    line: 'pendenza,  "1000",  3',
+    tokens: [key('pendenza', 'pendenza'), comma, ['"1000"', 'invalid.illegal.not-a-number'], comma, num('3')],
+  },
+  {
+    language: ROUTE,
     what: 'a line before "[generale]" (skipped by the reader)',
     before: '',
     line: 'pendenza,  1000,  3',
