@@ -3,9 +3,11 @@
 // it answers with, through the same reading, checking and writing the
 // server does over its pipes (the pipes themselves left out). The server
 // has no debounce, so this is the whole wait an author sees. Each step
-// types one character into a station's position and the next takes it out,
-// so that every check is of a changed text. Argument 0 is the embedded
-// scenario; any other a generated route of that many kilometres.
+// types one letter at the end of the first station's name and the next
+// takes it out: every check is of a changed text that stays free of errors,
+// so each one runs the whole check, code pass included (a text with an
+// error stops earlier and would flatter the figure). Argument 0 is the
+// embedded scenario; any other a generated route of that many kilometres.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -47,26 +49,30 @@ void BM_LspDidChangeToDiagnostics(benchmark::State& state) {
 
   tool::lsp::server server;
   server.ricevi({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
-  server.ricevi({{"jsonrpc", "2.0"},
-                 {"method", "textDocument/didOpen"},
-                 {"params",
-                  {{"textDocument", {{"uri", uri}, {"languageId", "scenario-train"}, {"version", 1}, {"text", s.treno}}}}}});
+  server.ricevi(
+      {{"jsonrpc", "2.0"},
+       {"method", "textDocument/didOpen"},
+       {"params",
+        {{"textDocument", {{"uri", uri}, {"languageId", "scenario-train"}, {"version", 1}, {"text", s.treno}}}}}});
 
-  // The first station line: a digit typed after its key's comma, then removed.
+  // The end of the first station line, where its name ends.
   const std::size_t at = s.treno.find("\nstazione,");
   if (at == std::string::npos) throw std::runtime_error("no station line in the benchmark's train source");
-  const auto riga = static_cast<std::int64_t>(std::count(s.treno.begin(), s.treno.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1);
-  const json inizio{{"line", riga}, {"character", 9}};
-  const json dopo{{"line", riga}, {"character", 10}};
+  const auto riga = static_cast<std::int64_t>(
+      std::count(s.treno.begin(), s.treno.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1);
+  const auto fine_riga = static_cast<std::int64_t>(s.treno.find("\r\n", at + 1) - (at + 1));
+  const json inizio{{"line", riga}, {"character", fine_riga}};
+  const json dopo{{"line", riga}, {"character", fine_riga + 1}};
   std::int64_t versione = 1;
   const auto cambio = [&](bool scrivi_cifra) {
     ++versione;
-    return inquadra({{"jsonrpc", "2.0"},
-                     {"method", "textDocument/didChange"},
-                     {"params",
-                      {{"textDocument", {{"uri", uri}, {"version", versione}}},
-                       {"contentChanges", json::array({{{"range", {{"start", inizio}, {"end", scrivi_cifra ? inizio : dopo}}},
-                                                        {"text", scrivi_cifra ? "7" : ""}}})}}}});
+    return inquadra(
+        {{"jsonrpc", "2.0"},
+         {"method", "textDocument/didChange"},
+         {"params",
+          {{"textDocument", {{"uri", uri}, {"version", versione}}},
+           {"contentChanges", json::array({{{"range", {{"start", inizio}, {"end", scrivi_cifra ? inizio : dopo}}},
+                                            {"text", scrivi_cifra ? "X" : ""}}})}}}});
   };
   bool scrivi_cifra = true;
   std::size_t pubblicate = 0;
@@ -85,6 +91,14 @@ void BM_LspDidChangeToDiagnostics(benchmark::State& state) {
   }
   if (pubblicate != 2 * static_cast<std::size_t>(state.iterations()))
     state.SkipWithError("each change should publish the findings of both sources");
+  // The text measured must be one the check runs through whole: an error
+  // would stop it before the code pass (the generated routes have warnings).
+  std::istringstream ultimo(cambio(scrivi_cifra));
+  for (const json& u : server.ricevi(json::parse(tool::lsp::leggi_messaggio(ultimo).corpo))) {
+    for (const json& d : u["params"]["diagnostics"]) {
+      if (d["severity"] == 1) state.SkipWithError("the benchmark's text has an error: its check stops early");
+    }
+  }
   state.SetLabel(std::to_string(s.linea.size() + s.treno.size()) + " bytes of sources");
 }
 

@@ -21,8 +21,8 @@ void testo_sorgente::modifica(posizione da, posizione a, std::string_view utf8) 
   if (fine < inizio) std::swap(inizio, fine);
   std::vector<carattere_estraneo> nuovi;
   const std::string inserito = byte_1252_da_utf8(utf8, &nuovi);
-  const std::ptrdiff_t spostamento = static_cast<std::ptrdiff_t>(inserito.size()) -
-                                     static_cast<std::ptrdiff_t>(fine - inizio);
+  const std::ptrdiff_t spostamento =
+      static_cast<std::ptrdiff_t>(inserito.size()) - static_cast<std::ptrdiff_t>(fine - inizio);
   std::vector<carattere_estraneo> estranei;
   for (const carattere_estraneo& e : estranei_) {
     if (e.offset < inizio) estranei.push_back(e);

@@ -44,7 +44,7 @@ constexpr std::array<std::string_view, 2> c_ripetizione{"start_m", "end_m"};
 constexpr std::array<std::string_view, 2> c_pendenza{"position_m", "gradient_per_mille"};
 constexpr std::array<std::string_view, 2> c_curva{"start_m", "length_m"};
 constexpr std::array<std::string_view, 3> c_montagna{"start_m", "end_m", "type"};
-constexpr std::array<std::string_view, 9> c_indicatori{"posizione", "vas", "vbs", "vcs", "strisces",
+constexpr std::array<std::string_view, 9> c_indicatori{"posizione", "vas", "vbs", "vcs",     "strisces",
                                                        "vad",       "vbd", "vcd", "strisced"};
 constexpr std::array<std::string_view, 2> c_cartello{"position_m", "text"};
 constexpr std::array<std::string_view, 1> c_uno{"value"};
@@ -55,8 +55,8 @@ constexpr std::array<std::string_view, 11> c_segnale{"posizione", "sx", "s1", "s
 constexpr std::array<std::string_view, 6> c_rallentamento{"x", "v", "l", "f_tt", "f_ta", "d_v"};
 constexpr std::array<std::string_view, 2> c_abbattimento{"position_m", "value"};
 constexpr std::array<std::string_view, 17> c_stazione{
-    "position_m", "type", "length_m", "flag4",  "flag5",  "extended_end", "attr7", "attr8", "attr9",
-    "attr10",     "attr11", "attr12", "attr13", "hour",   "minute",       "second", "name"};
+    "position_m", "type",   "length_m", "flag4",  "flag5", "extended_end", "attr7",  "attr8", "attr9",
+    "attr10",     "attr11", "attr12",   "attr13", "hour",  "minute",       "second", "name"};
 
 }  // namespace
 

@@ -77,8 +77,9 @@ enum class genere { linea, treno };
 bool finisce_con(std::string_view testo, std::string_view coda) {
   return testo.size() >= coda.size() &&
          std::equal(coda.begin(), coda.end(), testo.end() - static_cast<std::ptrdiff_t>(coda.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                std::tolower(static_cast<unsigned char>(b)); });
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                    });
 }
 
 // The kind of a source: by its name when it follows the scenario's pattern,
@@ -154,9 +155,9 @@ struct server::stato {
   int uscita = 1;
   std::filesystem::path radice;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> coppie;  // route, train
-  std::map<std::string, documento_aperto> documenti;                           // by URI
-  std::map<std::string, analisi> analisi_fatte;                                // by route|train
-  std::map<std::string, std::string> uri_pubblicati;                           // path -> URI last used
+  std::map<std::string, documento_aperto> documenti;                            // by URI
+  std::map<std::string, analisi> analisi_fatte;                                 // by route|train
+  std::map<std::string, std::string> uri_pubblicati;                            // path -> URI last used
 
   std::vector<json> uscite;
 
@@ -174,7 +175,8 @@ struct server::stato {
   documento_aperto& documento(const json& parametri) {
     const std::string uri = parametri.at("textDocument").at("uri").get<std::string>();
     const auto it = documenti.find(uri);
-    if (it == documenti.end()) throw errore_richiesta(codice_rpc::invalid_params, "the document " + uri + " is not open");
+    if (it == documenti.end())
+      throw errore_richiesta(codice_rpc::invalid_params, "the document " + uri + " is not open");
     return it->second;
   }
 
@@ -354,14 +356,16 @@ struct server::stato {
   }
 
   static json diagnostica_estraneo(posizione p, char32_t c) {
-    const std::string nome = c == 0xFFFD ? std::string("a byte that is not UTF-8") : fmt::format("U+{:04X}", static_cast<std::uint32_t>(c));
-    return {{"range", intervallo(p.riga, p.carattere, p.riga, p.carattere + (c > 0xFFFF ? 2 : 1))},
-            {"severity", 1},
-            {"source", "scenario"},
-            {"code", "encoding"},
-            {"message", fmt::format("{} cannot be saved in Windows-1252, the code page of the sources; the check reads it "
-                                    "as \"?\"",
-                                    nome)}};
+    const std::string nome =
+        c == 0xFFFD ? std::string("a byte that is not UTF-8") : fmt::format("U+{:04X}", static_cast<std::uint32_t>(c));
+    return {
+        {"range", intervallo(p.riga, p.carattere, p.riga, p.carattere + (c > 0xFFFF ? 2 : 1))},
+        {"severity", 1},
+        {"source", "scenario"},
+        {"code", "encoding"},
+        {"message", fmt::format("{} cannot be saved in Windows-1252, the code page of the sources; the check reads it "
+                                "as \"?\"",
+                                nome)}};
   }
 
   void pubblica(const analisi& a) {
@@ -392,7 +396,8 @@ struct server::stato {
       const std::string uri = d ? d->uri : uri_da_percorso(p);
       const std::string k = chiave_percorso(p);
       if (const auto vecchio = uri_pubblicati.find(k); vecchio != uri_pubblicati.end() && vecchio->second != uri)
-        uscite.push_back(notifica("textDocument/publishDiagnostics", {{"uri", vecchio->second}, {"diagnostics", json::array()}}));
+        uscite.push_back(
+            notifica("textDocument/publishDiagnostics", {{"uri", vecchio->second}, {"diagnostics", json::array()}}));
       uri_pubblicati[k] = uri;
       json parametri{{"uri", uri}, {"diagnostics", std::move(elenco)}};
       if (d) parametri["version"] = d->versione;
@@ -413,8 +418,8 @@ struct server::stato {
 
   // The cells the objects of line `riga` (from 0) stand on.
   static std::vector<std::pair<std::int64_t, const oggetto_posato*>> oggetti_della_riga(const analisi& a,
-                                                                                         luogo_errore::sorgente f,
-                                                                                         std::int64_t riga) {
+                                                                                        luogo_errore::sorgente f,
+                                                                                        std::int64_t riga) {
     std::vector<std::pair<std::int64_t, const oggetto_posato*>> out;
     for (const auto& [cella, o] : a.esito.oggetti) {
       if (o.dove.file == f && o.dove.riga == riga + 1) out.emplace_back(cella, &o);
@@ -499,11 +504,11 @@ struct server::stato {
       for (std::size_t v = 0; v < numero_stazioni; ++v) {
         const stazione& s = m.stazioni[v];
         if (!e_stazione(s) || s.nome != r.campi[17].testo) continue;
-        parti.push_back(fmt::format("table entry {}: type {}, zone {} to {}, stop {}{}", v, s.tipo, luogo(m, s.inizio),
-                                    luogo(m, s.fine), s.sosta,
-                                    s.orario ? fmt::format(", time {}:{:02}:{:02}", s.orario / 3600,
-                                                           s.orario / 60 % 60, s.orario % 60)
-                                             : std::string()));
+        parti.push_back(fmt::format(
+            "table entry {}: type {}, zone {} to {}, stop {}{}", v, s.tipo, luogo(m, s.inizio), luogo(m, s.fine),
+            s.sosta,
+            s.orario ? fmt::format(", time {}:{:02}:{:02}", s.orario / 3600, s.orario / 60 % 60, s.orario % 60)
+                     : std::string()));
         break;
       }
     }
@@ -525,12 +530,13 @@ struct server::stato {
       const auto lunga = static_cast<std::int64_t>(d.testo.riga(r.numero).size());
       const auto n = static_cast<std::int64_t>(r.numero);
       const campo_riga& k = r.campi.front();
-      return json{{"name", nome.empty() ? std::string("(unnamed)") : nome},
-                  {"detail", dettaglio},
-                  {"kind", tipo},
-                  {"range", intervallo(n, 0, n, lunga)},
-                  {"selectionRange", intervallo(n, static_cast<std::int64_t>(k.inizio), n, static_cast<std::int64_t>(k.fine))},
-                  {"children", json::array()}};
+      return json{
+          {"name", nome.empty() ? std::string("(unnamed)") : nome},
+          {"detail", dettaglio},
+          {"kind", tipo},
+          {"range", intervallo(n, 0, n, lunga)},
+          {"selectionRange", intervallo(n, static_cast<std::int64_t>(k.inizio), n, static_cast<std::int64_t>(k.fine))},
+          {"children", json::array()}};
     };
     for (const riga_sorgente& r : righe) {
       if (r.campi.empty()) continue;
@@ -566,8 +572,8 @@ struct server::stato {
       if (sezione) {
         (*sezione)["children"].push_back(std::move(s));
         // The section spans its lines.
-        (*sezione)["range"]["end"] = punto(static_cast<std::int64_t>(r.numero),
-                                            static_cast<std::int64_t>(d.testo.riga(r.numero).size()));
+        (*sezione)["range"]["end"] =
+            punto(static_cast<std::int64_t>(r.numero), static_cast<std::int64_t>(d.testo.riga(r.numero).size()));
       } else {
         out.push_back(std::move(s));
       }
@@ -587,11 +593,12 @@ struct server::stato {
     json elenco = json::array();
     // Keys start a line: after a comma there is nothing to complete.
     if (prima.find(',') != std::string_view::npos) return elenco;
-    const std::size_t inizio = prima.find_first_not_of(" \t") == std::string_view::npos ? fino : prima.find_first_not_of(" \t");
+    const std::size_t inizio =
+        prima.find_first_not_of(" \t") == std::string_view::npos ? fino : prima.find_first_not_of(" \t");
     const json sostituito = intervallo(riga, static_cast<std::int64_t>(inizio), riga, static_cast<std::int64_t>(fino));
     const bool treno = d.tipo == genere::treno;
-    std::vector<parte_sorgente> parti = treno ? std::vector{parte_sorgente::treno}
-                                              : std::vector{parte_sorgente::generale, parte_sorgente::sezioni};
+    std::vector<parte_sorgente> parti =
+        treno ? std::vector{parte_sorgente::treno} : std::vector{parte_sorgente::generale, parte_sorgente::sezioni};
     for (const parte_sorgente parte : parti) {
       for (const regola_chiave& k : regole(parte)) {
         const auto nomi = nomi_campi(k.id);
@@ -662,7 +669,8 @@ struct server::stato {
       if (!viste.insert({static_cast<int>(p.file), p.riga}).second) continue;
       const std::filesystem::path& f = p.file == luogo_errore::sorgente::linea ? a.linea : a.treno;
       if (f.empty()) continue;
-      out.push_back({{"uri", p.file == file_di(d) ? d.uri : uri_di(f)}, {"range", intervallo_di(a, {p.file, p.riga, 0, 0})}});
+      out.push_back(
+          {{"uri", p.file == file_di(d) ? d.uri : uri_di(f)}, {"range", intervallo_di(a, {p.file, p.riga, 0, 0})}});
     }
     return out;
   }
@@ -676,9 +684,9 @@ struct server::stato {
     throw errore_richiesta(codice_rpc::method_not_found, "formatting is not built in");
 #else
     if (!d.testo.estranei().empty()) {
-      uscite.push_back(notifica("window/showMessage",
-                                {{"type", 2},
-                                 {"message", "Not formatted: the text holds characters Windows-1252 cannot hold."}}));
+      uscite.push_back(
+          notifica("window/showMessage",
+                   {{"type", 2}, {"message", "Not formatted: the text holds characters Windows-1252 cannot hold."}}));
       return json::array();
     }
     const esito_formato f =
@@ -734,8 +742,8 @@ struct server::stato {
     if (auto p = percorso_da_uri(d.uri)) d.percorso = *p;
     d.versione = t.value("version", 0);
     d.testo.sostituisci(t.at("text").get<std::string>());
-    d.tipo = genere_di(d.percorso.empty() ? path_from_utf8(d.uri) : d.percorso, t.value("languageId", ""),
-                       d.testo.byte());
+    d.tipo =
+        genere_di(d.percorso.empty() ? path_from_utf8(d.uri) : d.percorso, t.value("languageId", ""), d.testo.byte());
     const std::string uri = d.uri;
     documenti.insert_or_assign(uri, std::move(d));
     controlla_e_pubblica(documenti.at(uri));
@@ -750,9 +758,9 @@ struct server::stato {
         continue;
       }
       const json& r = c.at("range");
-      d.testo.modifica({r.at("start").at("line").get<std::int64_t>(), r.at("start").at("character").get<std::int64_t>()},
-                       {r.at("end").at("line").get<std::int64_t>(), r.at("end").at("character").get<std::int64_t>()},
-                       testo);
+      d.testo.modifica(
+          {r.at("start").at("line").get<std::int64_t>(), r.at("start").at("character").get<std::int64_t>()},
+          {r.at("end").at("line").get<std::int64_t>(), r.at("end").at("character").get<std::int64_t>()}, testo);
     }
     d.versione = parametri.at("textDocument").value("version", d.versione);
     controlla_e_pubblica(d);
@@ -846,12 +854,14 @@ std::vector<json> server::ricevi(const json& m) {
     }
     if (!s.inizializzato && metodo != "initialize") {
       if (e_richiesta)
-        s.uscite.push_back(risposta_errore(id, codice_rpc::server_not_initialized, "the server is not initialized yet"));
+        s.uscite.push_back(
+            risposta_errore(id, codice_rpc::server_not_initialized, "the server is not initialized yet"));
       return std::move(s.uscite);
     }
     if (s.spento) {
       if (e_richiesta)
-        s.uscite.push_back(risposta_errore(id, codice_rpc::invalid_request, "the server is shut down: only exit is read"));
+        s.uscite.push_back(
+            risposta_errore(id, codice_rpc::invalid_request, "the server is shut down: only exit is read"));
       return std::move(s.uscite);
     }
     if (!e_richiesta) {

@@ -60,14 +60,15 @@ class sessione : public ::testing::Test {
   std::vector<json> invia(const json& m) { return s_.ricevi(m); }
 
   std::vector<json> inizializza() {
-    return invia(richiesta(1, "initialize", {{"processId", nullptr}, {"rootUri", uri_da_percorso(dir_.path())},
-                                            {"capabilities", json::object()}}));
+    return invia(richiesta(
+        1, "initialize",
+        {{"processId", nullptr}, {"rootUri", uri_da_percorso(dir_.path())}, {"capabilities", json::object()}}));
   }
 
   std::vector<json> apri_treno(const std::string& testo) {
-    return invia(notifica("textDocument/didOpen",
-                          {{"textDocument",
-                            {{"uri", uri_treno_}, {"languageId", "scenario-train"}, {"version", 1}, {"text", testo}}}}));
+    return invia(notifica(
+        "textDocument/didOpen",
+        {{"textDocument", {{"uri", uri_treno_}, {"languageId", "scenario-train"}, {"version", 1}, {"text", testo}}}}));
   }
 
   // The diagnostics published for `uri` among `uscite` (the last ones).
@@ -141,7 +142,8 @@ TEST_F(sessione, AScriptedSessionAnswersEachMessage) {
   const std::string h = u[0]["result"]["contents"]["value"].get<std::string>();
   EXPECT_NE(h.find("stazione"), std::string::npos) << h;
   EXPECT_NE(h.find("cell"), std::string::npos) << h;
-  EXPECT_NE(h.find("km 82+900"), std::string::npos) << "the line kilometrage of position 0 (zone one 82800 + 100): " << h;
+  EXPECT_NE(h.find("km 82+900"), std::string::npos)
+      << "the line kilometrage of position 0 (zone one 82800 + 100): " << h;
   EXPECT_NE(h.find("table entry"), std::string::npos) << h;
   EXPECT_NE(h.find("speed there"), std::string::npos) << h;
 
@@ -200,10 +202,11 @@ TEST_F(sessione, AQuickFixAppliedClearsItsFinding) {
   ASSERT_TRUE(d && !d->empty());
   const std::int64_t riga = riga_con(errato, "abatimento");
   EXPECT_EQ((*d)[0]["range"]["start"]["line"], riga) << d->dump(1);
-  u = invia(richiesta(2, "textDocument/codeAction",
-                      {{"textDocument", {{"uri", uri_treno_}}},
-                       {"range", {{"start", {{"line", riga}, {"character", 0}}}, {"end", {{"line", riga}, {"character", 0}}}}},
-                       {"context", {{"diagnostics", *d}}}}));
+  u = invia(richiesta(
+      2, "textDocument/codeAction",
+      {{"textDocument", {{"uri", uri_treno_}}},
+       {"range", {{"start", {{"line", riga}, {"character", 0}}}, {"end", {{"line", riga}, {"character", 0}}}}},
+       {"context", {{"diagnostics", *d}}}}));
   ASSERT_EQ(u.size(), 1u);
   ASSERT_FALSE(u[0]["result"].empty()) << u[0].dump(1);
   const json azione = u[0]["result"][0];
@@ -211,9 +214,10 @@ TEST_F(sessione, AQuickFixAppliedClearsItsFinding) {
   const json modifiche = azione["edit"]["changes"][uri_treno_];
   ASSERT_EQ(modifiche.size(), 1u);
   // Applied as an editor applies it: the finding is gone.
-  u = invia(notifica("textDocument/didChange", {{"textDocument", {{"uri", uri_treno_}, {"version", 2}}},
-                                                 {"contentChanges", json::array({{{"range", modifiche[0]["range"]},
-                                                                                  {"text", modifiche[0]["newText"]}}})}}));
+  u = invia(notifica(
+      "textDocument/didChange",
+      {{"textDocument", {{"uri", uri_treno_}, {"version", 2}}},
+       {"contentChanges", json::array({{{"range", modifiche[0]["range"]}, {"text", modifiche[0]["newText"]}}})}}));
   EXPECT_EQ(*diagnostiche(u, uri_treno_), json::array());
 }
 
@@ -257,12 +261,18 @@ TEST(testo_sorgente, EditsAtUtf16PositionsLandOnTheRightBytes) {
   };
   const std::vector<caso> casi{
       {"ab\r\ncd\r\n", {1, 1}, {1, 1}, "X", "ab\r\ncXd\r\n"},
-      {"ab\ncd", {0, 2}, {1, 0}, "", "abcd"},                                    // joins lines (LF)
-      {"ab\rcd", {1, 0}, {1, 9}, "\xC3\xA8", "ab\r\xE8"},                          // past the line's end, lone CR
-      {"\xF0\x9F\x98\x80x", {0, 2}, {0, 3}, "y", "??y"},                           // after an emoji: 2 units
-      {"\xE2\x82\xAC" "1", {0, 1}, {0, 2}, "2", "\x80" "2"},                       // the euro sign is one byte
-      {"a", {5, 0}, {9, 9}, "\r\nb", "a\r\nb"},                                    // past the last line
-      {"abc", {0, 2}, {0, 1}, "", "ac"},                                           // a reversed range
+      {"ab\ncd", {0, 2}, {1, 0}, "", "abcd"},              // joins lines (LF)
+      {"ab\rcd", {1, 0}, {1, 9}, "\xC3\xA8", "ab\r\xE8"},  // past the line's end, lone CR
+      {"\xF0\x9F\x98\x80x", {0, 2}, {0, 3}, "y", "??y"},   // after an emoji: 2 units
+      {"\xE2\x82\xAC"
+       "1",
+       {0, 1},
+       {0, 2},
+       "2",
+       "\x80"
+       "2"},                                     // the euro sign is one byte
+      {"a", {5, 0}, {9, 9}, "\r\nb", "a\r\nb"},  // past the last line
+      {"abc", {0, 2}, {0, 1}, "", "ac"},         // a reversed range
   };
   for (const caso& c : casi) {
     testo_sorgente t(c.prima);
@@ -272,7 +282,9 @@ TEST(testo_sorgente, EditsAtUtf16PositionsLandOnTheRightBytes) {
 }
 
 TEST(testo_sorgente, ForeignCharactersKeepTheirPlaceAcrossEdits) {
-  testo_sorgente t("a\xCE\xB1" "b\r\nc\xF0\x9F\x98\x80");
+  testo_sorgente t(
+      "a\xCE\xB1"
+      "b\r\nc\xF0\x9F\x98\x80");
   ASSERT_EQ(t.estranei().size(), 2u);
   t.modifica({0, 0}, {0, 0}, "xx\r\n");
   const auto e = t.estranei();
@@ -379,8 +391,8 @@ TEST(canale, BadRequestsAfterInitializeGetTheirErrors) {
 }
 
 TEST(canale, AClientThatGoesAwayEndsTheServerWithStatusOne) {
-  for (const std::string& resto : {std::string(), std::string("Content-Length: 100\r\n\r\n{\"jsonrpc\""),
-                                   std::string("Content-Length: 5\r\n")}) {
+  for (const std::string& resto :
+       {std::string(), std::string("Content-Length: 100\r\n\r\n{\"jsonrpc\""), std::string("Content-Length: 5\r\n")}) {
     std::istringstream in(inquadra(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})") + resto);
     std::ostringstream out, log;
     EXPECT_EQ(servi(in, out, log), 1);
