@@ -21,6 +21,8 @@
 #include "commands/sorgenti_date.h"
 #include "compiler/avvisi.h"
 #include "compiler/riconosci.h"
+#include "embedded/righe.h"
+#include "formats/cartella_scenario.h"
 #if __has_include("format/formato_sorgente.h")
 #include "format/formato_sorgente.h"
 #define SCENARIO_LSP_FORMAT 1
@@ -45,6 +47,7 @@ constexpr int method_not_found = -32601;
 constexpr int invalid_params = -32602;
 constexpr int internal_error = -32603;
 constexpr int server_not_initialized = -32002;
+constexpr int request_failed = -32803;
 }  // namespace codice_rpc
 
 // A request the server refuses with a protocol error.
@@ -109,12 +112,22 @@ struct analisi {
   std::string compagno_mancante;  // why a file is checked alone
 };
 
+std::string testo_incorporato(std::span<const std::string_view> righe) {
+  std::string out;
+  for (const std::string_view r : righe) (out += r) += "\r\n";
+  return out;
+}
+
 std::string chiave_percorso(const std::filesystem::path& p) { return utf8_of(p.lexically_normal()); }
 
-std::optional<std::string> leggi_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// A partner on disk, as every command reads a source (at most limite_file
+// bytes); nothing when it cannot be read.
+std::optional<std::string> leggi_compagno(const std::filesystem::path& p) {
+  try {
+    return leggi_file(p);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 // "km 46+150" from a line kilometrage in metres.
@@ -182,7 +195,7 @@ struct server::stato {
 
   std::optional<std::string> testo_di(const std::filesystem::path& p) const {
     if (const documento_aperto* d = aperto_per_percorso(p)) return d->testo.byte();
-    return leggi_file(p);
+    return leggi_compagno(p);
   }
 
   std::filesystem::path assoluto(const std::string& testo) const {
@@ -266,6 +279,12 @@ struct server::stato {
       }
     }
     a.compagno_mancante = perche;
+    // With no partner of its own, a source is checked against the embedded
+    // scenario's (the one authors start from): a source checked with none
+    // would be told only that the other half is missing. Its findings are
+    // not published, it being no file of the author's.
+    std::optional<std::string>& mancante = d.tipo == genere::linea ? byte_treno : byte_linea;
+    if (!mancante) mancante = testo_incorporato(d.tipo == genere::linea ? righe_treno() : righe_linea());
     identita id = identita_incorporata();
     if (!a.linea.empty() && !a.treno.empty()) {
       try {
@@ -281,7 +300,10 @@ struct server::stato {
     return analisi_fatte.insert_or_assign(k, std::move(a)).first->second;
   }
 
+  static bool troppo_grande(const documento_aperto& d) { return d.testo.byte().size() > limite_file; }
+
   analisi& analisi_di(const documento_aperto& d) {
+    if (troppo_grande(d)) throw errore_richiesta(codice_rpc::request_failed, "the source is too large to be checked");
     const std::string k = d.percorso.empty() ? d.uri : chiave_percorso(d.percorso);
     for (auto& [chiave, a] : analisi_fatte) {
       if ((d.tipo == genere::linea ? chiave_percorso(a.linea) : chiave_percorso(a.treno)) == k) return a;
@@ -385,12 +407,14 @@ struct server::stato {
       if (d) {
         for (const auto& [pos, c] : d->testo.estranei()) elenco.push_back(diagnostica_estraneo(pos, c));
         if (!a.compagno_mancante.empty()) {
-          elenco.push_back({{"range", intervallo(0, 0, 0, 0)},
-                            {"severity", 3},
-                            {"source", "scenario"},
-                            {"code", "no-partner"},
-                            {"message", "Checked alone: " + a.compagno_mancante +
-                                            ". Name the pair in the server's settings (\"pairs\")."}});
+          elenco.push_back(
+              {{"range", intervallo(0, 0, 0, 0)},
+               {"severity", 3},
+               {"source", "scenario"},
+               {"code", "no-partner"},
+               {"message", fmt::format("Checked against the embedded scenario's {}: {}. Name the pair "
+                                       "in the server's settings (\"pairs\").",
+                                       a.linea.empty() ? "route source" : "train source", a.compagno_mancante)}});
         }
       }
       const std::string uri = d ? d->uri : uri_da_percorso(p);
@@ -407,6 +431,20 @@ struct server::stato {
 
   void controlla_e_pubblica(const documento_aperto& d) {
     dimentica(d);
+    if (troppo_grande(d)) {
+      // As compile refuses such a source, the server does not check it.
+      json diagnostica{{"range", intervallo(0, 0, 0, 0)},
+                       {"severity", 1},
+                       {"source", "scenario"},
+                       {"code", "too-large"},
+                       {"message", fmt::format("The source holds {} bytes, more than the {} bytes a source may hold: "
+                                               "it is not checked",
+                                               d.testo.byte().size(), limite_file)}};
+      uscite.push_back(
+          notifica("textDocument/publishDiagnostics",
+                   {{"uri", d.uri}, {"version", d.versione}, {"diagnostics", json::array({diagnostica})}}));
+      return;
+    }
     pubblica(analizza(d));
   }
 

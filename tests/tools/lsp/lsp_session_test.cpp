@@ -250,6 +250,52 @@ TEST_F(sessione, ColumnsAreUtf16UnitsAndForeignCharactersAreFindings) {
   EXPECT_TRUE(numero) << d->dump(1);
 }
 
+TEST_F(sessione, ASourceLargerThanAnySourceMayBeIsRefusedNotChecked) {
+  inizializza();
+  std::vector<json> u = apri_treno(treno_ + std::string(std::size_t{65} << 20, ' '));
+  const std::optional<json> d = diagnostiche(u, uri_treno_);
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->size(), 1u);
+  EXPECT_EQ((*d)[0]["code"], "too-large");
+  u = invia(richiesta(2, "textDocument/hover",
+                      {{"textDocument", {{"uri", uri_treno_}}}, {"position", {{"line", 0}, {"character", 0}}}}));
+  EXPECT_EQ(u[0]["error"]["code"], -32803);
+}
+
+TEST_F(sessione, PairsComeFromTheNamesOrTheSettingsAndALoneSourceSaysWhy) {
+  // Names that follow no pattern: checked alone, with a note saying why.
+  const std::filesystem::path altro_treno = dir_.path() / "orario.txt";
+  const std::filesystem::path altra_linea = dir_.path() / "tracciato.txt";
+  test_util::write_file(
+      altra_linea, test_util::sostituisci(linea_, "lunghezza percorso,    85000", "lunghezza percorso,    85001x"));
+  std::vector<json> u = invia(richiesta(1, "initialize", {{"rootUri", uri_da_percorso(dir_.path())}}));
+  const auto apri = [&](const std::filesystem::path& p) {
+    return invia(notifica(
+        "textDocument/didOpen",
+        {{"textDocument",
+          {{"uri", uri_da_percorso(p)}, {"languageId", "scenario-train"}, {"version", 1}, {"text", treno_}}}}));
+  };
+  u = apri(altro_treno);
+  std::optional<json> d = diagnostiche(u, uri_da_percorso(altro_treno));
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->size(), 1u) << d->dump(1);
+  EXPECT_EQ((*d)[0]["code"], "no-partner");
+  EXPECT_EQ((*d)[0]["severity"], 3);
+  // Paired by the settings, relative to the workspace: the route's mistake
+  // is published on the route, nothing on the train.
+  u = invia(
+      notifica("workspace/didChangeConfiguration",
+               {{"settings",
+                 {{"scenario", {{"pairs", json::array({{{"route", "tracciato.txt"}, {"train", "orario.txt"}}})}}}}}}));
+  d = diagnostiche(u, uri_da_percorso(altra_linea));
+  ASSERT_TRUE(d) << json(u).dump(1);
+  EXPECT_FALSE(d->empty());
+  EXPECT_EQ(diagnostiche(u, uri_da_percorso(altro_treno)), json::array());
+  // A pair that names no train is refused as the protocol says.
+  u = invia(richiesta(2, "workspace/executeCommand", json::object()));
+  EXPECT_EQ(u[0]["error"]["code"], -32601);
+}
+
 // ---- the text as the server holds it ----
 
 TEST(testo_sorgente, EditsAtUtf16PositionsLandOnTheRightBytes) {
