@@ -691,24 +691,83 @@ struct server::stato {
 
   // ---- the same place in the other source ----
 
+  // The stretch of route a line speaks of, in metres: a curve or a
+  // slowdown its length, a profile line up to the next line of its key, a
+  // station its zone in the table, a board or a signal its point.
+  static std::optional<std::pair<double, double>> tratto(const analisi& a, const std::vector<riga_sorgente>& righe,
+                                                         std::size_t i) {
+    const riga_sorgente& r = righe[i];
+    if (!r.id) return std::nullopt;
+    const auto f1 = r.numero_campo(1), f2 = r.numero_campo(2), f3 = r.numero_campo(3);
+    if (!f1) return std::nullopt;
+    const auto p = static_cast<double>(*f1);
+    switch (*r.id) {
+      case chiave::curva:
+        return std::pair{p, p + static_cast<double>(f2.value_or(0))};
+      case chiave::montagna:
+        return std::pair{p, static_cast<double>(f2.value_or(*f1))};
+      case chiave::rallentamento:
+        return std::pair{p, p + static_cast<double>(f3.value_or(0))};
+      case chiave::pendenza:
+      case chiave::aderenza:
+      case chiave::velocita: {
+        double fine = a.esito.m.lunghezza_totale;
+        for (std::size_t j = i + 1; j < righe.size(); ++j) {
+          if (righe[j].id == r.id && righe[j].numero_campo(1)) {
+            fine = static_cast<double>(*righe[j].numero_campo(1));
+            break;
+          }
+        }
+        return std::pair{p, fine};
+      }
+      case chiave::stazione: {
+        for (const stazione& s : a.esito.m.stazioni) {
+          if (e_stazione(s) && r.campi.size() >= 18 && s.nome == r.campi[17].testo && s.posizione == *f1)
+            return std::pair{static_cast<double>(s.inizio), static_cast<double>(s.fine)};
+        }
+        const double mezza = static_cast<double>(f3.value_or(0)) / 2;
+        return std::pair{p - mezza, p + mezza};
+      }
+      case chiave::segnale:
+      case chiave::abbattimento:
+      case chiave::indicatori_v_max:
+      case chiave::cartello_indicatore:
+        return std::pair{p, p};
+      default:
+        return std::nullopt;  // the general lines stand for no place
+    }
+  }
+
+  // The lines whose stretch meets the stretch of line `riga` of `d`: those of
+  // the other source (definition), or of both (references).
   json stessi_luoghi(const json& parametri, bool anche_questo) {
     const documento_aperto& d = documento(parametri);
     const auto riga = parametri.at("position").at("line").get<std::int64_t>();
     const analisi& a = analisi_di(d);
-    const auto oggetti = oggetti_della_riga(a, file_di(d), riga);
     json out = json::array();
-    if (oggetti.empty()) return out;
-    const std::int64_t prima = oggetti.front().first - 1, ultima = oggetti.back().first + 1;
-    std::set<std::pair<int, std::int32_t>> viste;
-    for (auto it = a.esito.oggetti.lower_bound(prima); it != a.esito.oggetti.end() && it->first <= ultima; ++it) {
-      const punto_sorgente& p = it->second.dove;
-      if (p.riga <= 0 || p.file == luogo_errore::sorgente::nessuna) continue;
-      if (!anche_questo && p.file == file_di(d)) continue;
-      if (!viste.insert({static_cast<int>(p.file), p.riga}).second) continue;
-      const std::filesystem::path& f = p.file == luogo_errore::sorgente::linea ? a.linea : a.treno;
-      if (f.empty()) continue;
-      out.push_back(
-          {{"uri", p.file == file_di(d) ? d.uri : uri_di(f)}, {"range", intervallo_di(a, {p.file, p.riga, 0, 0})}});
+    if (riga < 0 || static_cast<std::size_t>(riga) >= d.testo.righe()) return out;
+    const std::vector<riga_sorgente> queste = leggi_righe(d.testo, d.tipo == genere::treno);
+    const auto qui = tratto(a, queste, static_cast<std::size_t>(riga));
+    if (!qui) return out;
+    for (const auto f : {luogo_errore::sorgente::linea, luogo_errore::sorgente::treno}) {
+      const bool stesso = f == file_di(d);
+      if (stesso && !anche_questo) continue;
+      const testo_sorgente* t = stesso ? &d.testo : testo_del_file(a, f);
+      const std::filesystem::path& percorso = f == luogo_errore::sorgente::linea ? a.linea : a.treno;
+      if (!t || percorso.empty()) continue;
+      const std::vector<riga_sorgente> righe = stesso ? queste : leggi_righe(*t, f == luogo_errore::sorgente::treno);
+      for (std::size_t i = 0; i < righe.size(); ++i) {
+        const auto li = tratto(a, righe, i);
+        // Points meet what covers them; a stretch ending where another
+        // begins does not meet it.
+        const bool incontra = li && li->first <= qui->second && qui->first <= li->second &&
+                              !(li->second == qui->first && li->first < li->second) &&
+                              !(qui->second == li->first && qui->first < qui->second);
+        if (!incontra) continue;
+        const auto n = static_cast<std::int64_t>(i);
+        out.push_back({{"uri", stesso ? d.uri : uri_di(percorso)},
+                       {"range", intervallo(n, 0, n, static_cast<std::int64_t>(t->riga(i).size()))}});
+      }
     }
     return out;
   }

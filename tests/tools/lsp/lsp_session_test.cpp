@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,6 +249,34 @@ TEST_F(sessione, ColumnsAreUtf16UnitsAndForeignCharactersAreFindings) {
     }
   }
   EXPECT_TRUE(numero) << d->dump(1);
+}
+
+TEST_F(sessione, DefinitionLeadsToTheRouteWhereAStationStands) {
+  inizializza();
+  apri_treno(treno_);
+  // CORSENA's zone lies on the longest curve, from 36700 m, and on the
+  // gradient that begins at 36650 m.
+  const std::int64_t corsena = riga_con(treno_, "CORSENA");
+  std::vector<json> u =
+      invia(richiesta(2, "textDocument/definition",
+                      {{"textDocument", {{"uri", uri_treno_}}}, {"position", {{"line", corsena}, {"character", 0}}}}));
+  ASSERT_EQ(u.size(), 1u);
+  std::set<std::int64_t> righe;
+  for (const json& l : u[0]["result"]) {
+    EXPECT_EQ(l["uri"], uri_linea_);
+    righe.insert(l["range"]["start"]["line"].get<std::int64_t>());
+  }
+  EXPECT_TRUE(righe.count(riga_con(linea_, "curvas1,  36700"))) << u[0].dump();
+  EXPECT_TRUE(righe.count(riga_con(linea_, "pendenza,  36650"))) << u[0].dump();
+  EXPECT_FALSE(righe.count(riga_con(linea_, "pendenza,  1000"))) << "a gradient that ends long before";
+  // References: the station's own line among the train's lines there.
+  u = invia(richiesta(3, "textDocument/references",
+                      {{"textDocument", {{"uri", uri_treno_}}},
+                       {"position", {{"line", corsena}, {"character", 0}}},
+                       {"context", {{"includeDeclaration", true}}}}));
+  bool propria = false;
+  for (const json& l : u[0]["result"]) propria |= l["uri"] == uri_treno_ && l["range"]["start"]["line"] == corsena;
+  EXPECT_TRUE(propria) << u[0].dump();
 }
 
 TEST_F(sessione, ASourceLargerThanAnySourceMayBeIsRefusedNotChecked) {
