@@ -1,17 +1,20 @@
 // fmt: lays out route and train sources as the embedded ones are laid out,
 // changing only blanks and line ends (format/formato_sorgente.h). Each file
 // is replaced whole through a temporary of its folder, or left as it is when
-// the formatter refuses it; --check writes nothing and lists the files that
-// would change.
+// the formatter refuses it (with the other source of its pair beside it
+// under the scenario's names, also when lint finds an error in it); --check
+// writes nothing and lists the files that would change.
 #include <filesystem>
 #include <memory>
 #include <ostream>
 
 #include "commands/comandi.h"
 #include "format/formato_sorgente.h"
+#include "model/testo.h"
 #include "platform/folder.h"
 #include "platform/path_text.h"
 #include "platform/platform_error.h"
+#include "text/testo_utf8.h"
 
 namespace scen::tool {
 namespace {
@@ -48,6 +51,47 @@ void riscrivi(const fs::path& percorso, const std::string& byte) {
   }
 }
 
+bool finisce_con(const std::string& nome, std::string_view coda) {
+  return nome.size() > coda.size() && minuscole(std::string_view(nome).substr(nome.size() - coda.size())) == coda;
+}
+
+// The other source of the pair, found beside `percorso` by the scenario's
+// names: for "X_N-.txt" the route source "X_linea.txt", for "X_linea.txt"
+// the one train source "X_*-.txt" of the folder. Nothing when there is none,
+// or several, or it cannot be read.
+std::optional<std::string> altra_sorgente(const fs::path& percorso, tipo_sorgente tipo) {
+  const std::string nome = utf8_of(percorso.filename());
+  const fs::path dir = percorso.has_parent_path() ? percorso.parent_path() : fs::path(".");
+  std::optional<fs::path> trovata;
+  std::error_code ec;
+  if (tipo == tipo_sorgente::treno) {
+    if (!finisce_con(nome, "-.txt")) return std::nullopt;
+    const auto sotto = nome.rfind('_');
+    if (sotto == std::string::npos) return std::nullopt;
+    trovata = dir / path_from_utf8(nome.substr(0, sotto) + "_linea.txt");
+    if (!fs::is_regular_file(*trovata, ec)) return std::nullopt;
+  } else {
+    if (!finisce_con(nome, "_linea.txt")) return std::nullopt;
+    const std::string radice = nome.substr(0, nome.size() - std::string_view("linea.txt").size());
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+      const std::string altro = utf8_of(e.path().filename());
+      if (!finisce_con(altro, "-.txt") || altro.rfind('_') + 1 != radice.size() || altro.rfind(radice, 0) != 0) {
+        continue;
+      }
+      if (trovata) return std::nullopt;
+      trovata = e.path();
+    }
+    if (!trovata) return std::nullopt;
+  }
+  try {
+    return leggi_sorgente(*trovata);
+  } catch (const errore_uso&) {
+    return std::nullopt;
+  } catch (const platform_error&) {
+    return std::nullopt;
+  }
+}
+
 int formatta_file(const opzioni_fmt& o, const std::string& nome, std::ostream& out, std::ostream& err) {
   const fs::path percorso = path_from_utf8(nome);
   const std::string byte = leggi_sorgente(percorso);
@@ -58,9 +102,13 @@ int formatta_file(const opzioni_fmt& o, const std::string& nome, std::ostream& o
            "from a train source\n";
     return exit_status::problem;
   }
-  const esito_formato esito = formatta_sorgente(byte, *tipo);
+  const std::optional<std::string> altra = altra_sorgente(percorso, *tipo);
+  const esito_formato esito =
+      formatta_sorgente(byte, *tipo, altra ? std::optional<std::string_view>(*altra) : std::nullopt);
   if (esito.rifiuto) {
-    err << nome << ": not formatted: " << *esito.rifiuto << '\n';
+    // The reason may quote the source's bytes: Windows-1252, shown as UTF-8
+    // with control bytes escaped, as every finding is.
+    err << nome << ": not formatted: " << leggibile_da_1252(*esito.rifiuto) << '\n';
     return exit_status::problem;
   }
   if (!esito.cambiato) return exit_status::clean;

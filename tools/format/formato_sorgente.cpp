@@ -10,7 +10,10 @@
 #include "compiler/chiavi.h"
 #include "compiler/lettore.h"
 #include "compiler/riconosci.h"
+#include "compiler/rilievi.h"
 #include "model/accesso.h"
+#include "model/modello.h"
+#include "model/nomi_file.h"
 #include "model/testo.h"
 
 namespace scen::tool {
@@ -425,6 +428,37 @@ std::string senza_spazi(std::string_view byte) {
   return out;
 }
 
+// The first error lint finds in the source of kind `tipo`, compiled with
+// `altra`, and how many more there are; nothing when there is none.
+std::optional<std::string> errore_del_lint(std::string_view byte, tipo_sorgente tipo, std::string_view altra) {
+  const bool linea = tipo == tipo_sorgente::linea;
+  modello m;
+  const identita id = identita_incorporata();
+  m.nome_linea = id.nome_linea;
+  m.nome_treno = id.nome_treno;
+  m.scrivi_linea = 1;
+  const std::optional<std::string> testo_linea(linea ? byte : altra);
+  const std::optional<std::string> testo_treno(linea ? altra : byte);
+  const esito_analisi a = analizza_sorgenti(m, testo_linea, testo_treno, modo_analisi::verifica);
+  const luogo_errore::sorgente questa = linea ? luogo_errore::sorgente::linea : luogo_errore::sorgente::treno;
+  const rilievo* primo = nullptr;
+  std::int64_t altri = 0;
+  for (const rilievo& r : a.rilievi) {
+    if (r.livello != gravita::errore || r.dove.file != questa) continue;
+    if (primo == nullptr) {
+      primo = &r;
+    } else {
+      ++altri;
+    }
+  }
+  if (primo == nullptr) return std::nullopt;
+  std::string out = primo->dove.riga > 0 ? fmt::format("line {}: ", primo->dove.riga) : std::string();
+  out += primo->messaggio;
+  if (primo->codice) out += fmt::format(" [code {}]", *primo->codice);
+  if (altri > 0) out += fmt::format(" (and {} more; lint lists them)", altri);
+  return out;
+}
+
 }  // namespace
 
 std::optional<tipo_sorgente> tipo_da_nome(std::string_view nome_file) {
@@ -450,7 +484,7 @@ std::optional<tipo_sorgente> tipo_di(std::string_view nome_file, std::string_vie
   return tipo_da_testo(byte);
 }
 
-esito_formato formatta_sorgente(std::string_view byte, tipo_sorgente tipo) {
+esito_formato formatta_sorgente(std::string_view byte, tipo_sorgente tipo, std::optional<std::string_view> altra) {
   esito_formato esito;
   esito.testo = std::string(byte);
   const auto rifiuta = [&](std::string motivo) {
@@ -461,6 +495,9 @@ esito_formato formatta_sorgente(std::string_view byte, tipo_sorgente tipo) {
     std::vector<evento_virgolette> eventi;
     const std::vector<campo_flusso> prima = campi_di(byte, tipo, &eventi);
     if (!eventi.empty()) return rifiuta(testo_evento(eventi.front()));
+    if (altra) {
+      if (std::optional<std::string> errore = errore_del_lint(byte, tipo, *altra)) return rifiuta(std::move(*errore));
+    }
     std::string fatto = impagina(byte, tipo);
     // The safety net: the same bytes but blanks and line ends, and the same
     // fields, each the same kind of field, when the compile's reader reads

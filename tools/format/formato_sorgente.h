@@ -9,8 +9,9 @@
 // the compile reads one, a quoted text left open or running over a line end,
 // no "[generale]" in a route source) is left as it is, with the reason; so is
 // one whose fields, read again by the compiler's own reader after the
-// layout, would not be the same fields in the same order. Formatting a
-// formatted text changes nothing.
+// layout, would not be the same fields in the same order, and, when the
+// other source of the pair is given, one lint finds an error in. Formatting
+// a formatted text changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,10 @@ struct esito_formato {
   std::optional<std::string> rifiuto;
 };
 
-esito_formato formatta_sorgente(std::string_view byte, tipo_sorgente tipo);
+// With `altra`, the other source of the pair, the pair is first checked as
+// lint checks it, and a source with an error of its own is left as it is.
+esito_formato formatta_sorgente(std::string_view byte, tipo_sorgente tipo,
+                                std::optional<std::string_view> altra = std::nullopt);
 
 // The first line (from 1) where two texts differ, their line ends counted as
 // part of the line; nothing when they are the same bytes.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <utility>
@@ -155,6 +156,35 @@ TEST(FormatoSorgente, ASourceThatCannotBeReadAsFieldsIsLeftAsItIs) {
   }
 }
 
+// A text with the first `da` replaced by `a`.
+std::string con(std::string s, const std::string& da, const std::string& a) {
+  const auto at = s.find(da);
+  EXPECT_NE(at, std::string::npos) << da;
+  return at == std::string::npos ? s : s.replace(at, da.size(), a);
+}
+
+TEST(FormatoSorgente, WithTheOtherSourceASourceLintFindsAnErrorInIsLeftAsItIs) {
+  const std::string linea = incorporata(righe_linea());
+  const std::string treno = con(incorporata(righe_treno()), "stazione,   36750,", "stazione,36725,");
+  // Alone, only its fields count: they read well.
+  const esito_formato sola = formatta_sorgente(treno, tipo_sorgente::treno);
+  ASSERT_FALSE(sola.rifiuto) << *sola.rifiuto;
+  EXPECT_TRUE(sola.cambiato);
+  const esito_formato con_linea = formatta_sorgente(treno, tipo_sorgente::treno, linea);
+  ASSERT_TRUE(con_linea.rifiuto);
+  EXPECT_EQ(*con_linea.rifiuto,
+            "line 35: station position 36725 m is not a multiple of 50 m (station \"CORSENA\") [code 8]");
+  EXPECT_EQ(con_linea.testo, treno);
+  // The route's own errors, with the train as the other source.
+  const std::string linea_errata = con(linea, "codici,    0,    76800", "codici,0,76825");
+  const esito_formato r = formatta_sorgente(linea_errata, tipo_sorgente::linea, incorporata(righe_treno()));
+  ASSERT_TRUE(r.rifiuto);
+  EXPECT_NE(r.rifiuto->find("line 9: "), std::string::npos) << *r.rifiuto;
+  EXPECT_NE(r.rifiuto->find("[code 4]"), std::string::npos) << *r.rifiuto;
+  // A tidy pair passes.
+  EXPECT_FALSE(formatta_sorgente(linea, tipo_sorgente::linea, incorporata(righe_treno())).rifiuto);
+}
+
 TEST(FormatoSorgente, TheKindComesFromTheNameThenFromTheKeys) {
   EXPECT_EQ(tipo_da_nome("Ardena_VelmoraCle_linea.txt"), tipo_sorgente::linea);
   EXPECT_EQ(tipo_da_nome("X_LINEA.TXT"), tipo_sorgente::linea);
@@ -216,17 +246,47 @@ TEST(ComandoFmt, CheckWritesNothingAndListsWhatWouldChange) {
 
 TEST(ComandoFmt, ARefusedFileIsToldKeptAndGivesTheProblemStatus) {
   temp_folder t;
-  const std::string errata = "[generale]\r\nsabbia,  molta\r\n[fine]\r\n";
+  const std::string errata = "[generale]\r\nsabbia,  molt\xE0\x1b\r\n[fine]\r\n";
   write_file(t.path() / "a_1-.txt", errata);
   write_file(t.path() / "b_1-.txt", sporca);
   write_file(t.path() / "nota.txt", "[generale]\r\n[fine]\r\n");
   const auto r = run_tool_in_process({"fmt", "a_1-.txt", "nota.txt", "b_1-.txt"}, t.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("a_1-.txt: not formatted: line 2: expected a whole number"), std::string::npos) << r.err;
+  // The bytes it quotes as every finding shows them: UTF-8, control bytes escaped.
+  EXPECT_NE(
+      r.err.find("a_1-.txt: not formatted: line 2: expected a whole number for a value, found \"molt\xC3\xA0\\x1b\""),
+      std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("nota.txt: not formatted: neither its name"), std::string::npos) << r.err;
   EXPECT_EQ(read_file(t.path() / "a_1-.txt"), errata);
   // The other files are still done.
   EXPECT_EQ(read_file(t.path() / "b_1-.txt"), pulita);
+}
+
+TEST(ComandoFmt, ASourceBesideTheOtherOfItsPairIsLintedFirst) {
+  temp_folder t;
+  const std::string treno = con(incorporata(righe_treno()), "stazione,   36750,", "stazione,36725,");
+  write_file(t.path() / "Nord_77-.txt", treno);
+  // No route source beside it: its fields read well, so it is formatted.
+  EXPECT_EQ(run_tool_in_process({"fmt", "--check", "Nord_77-.txt"}, t.path()).status, 1);
+  write_file(t.path() / "Nord_linea.txt", incorporata(righe_linea()));
+  const auto r = run_tool_in_process({"fmt", "Nord_77-.txt", "Nord_linea.txt"}, t.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Nord_77-.txt: not formatted: line 35: station position 36725 m is not a multiple of 50 m (station "
+            "\"CORSENA\") [code 8]\n");
+  EXPECT_EQ(read_file(t.path() / "Nord_77-.txt"), treno);
+  // A second train source of the route: the route's pair is no longer one.
+  write_file(t.path() / "Nord_linea.txt", con(incorporata(righe_linea()), "codici,    0,    76800", "codici,0,76825"));
+  EXPECT_EQ(run_tool_in_process({"fmt", "--check", "Nord_linea.txt"}, t.path()).status, 1);
+  write_file(t.path() / "Nord_78-.txt", incorporata(righe_treno()));
+  const auto linea_sola = run_tool_in_process({"fmt", "--check", "Nord_linea.txt"}, t.path());
+  EXPECT_EQ(linea_sola.out, "Nord_linea.txt: would change from line 9\n");
+  EXPECT_EQ(linea_sola.err, "");
+  std::filesystem::remove(t.path() / "Nord_78-.txt");
+  const auto coppia = run_tool_in_process({"fmt", "--check", "Nord_linea.txt"}, t.path());
+  EXPECT_EQ(coppia.out, "");
+  EXPECT_NE(coppia.err.find("Nord_linea.txt: not formatted: line 9: "), std::string::npos) << coppia.err;
 }
 
 TEST(ComandoFmt, AMissingFileIsAFailureAndTheOthersAreStillDone) {
