@@ -126,7 +126,8 @@ std::string uri_da_percorso(const std::filesystem::path& p) {
   std::string testo = utf8_of(p.lexically_normal());
 #ifdef _WIN32
   std::replace(testo.begin(), testo.end(), '\\', '/');
-  if (testo.size() >= 2 && testo[1] == ':') testo.insert(0, "/");
+  // Prepended, not inserted: GCC 12 warns of an overlap in insert(0, ...).
+  if (testo.size() >= 2 && testo[1] == ':') testo = "/" + testo;
 #endif
   std::string uri = "file://";
   for (const char ch : testo) {

@@ -22,11 +22,8 @@
 #include "compiler/avvisi.h"
 #include "compiler/riconosci.h"
 #include "embedded/righe.h"
-#include "formats/cartella_scenario.h"
-#if __has_include("format/formato_sorgente.h")
 #include "format/formato_sorgente.h"
-#define SCENARIO_LSP_FORMAT 1
-#endif
+#include "formats/cartella_scenario.h"
 #include "lsp/canale.h"
 #include "lsp/documento.h"
 #include "lsp/righe.h"
@@ -776,18 +773,20 @@ struct server::stato {
 
   json formatta(const json& parametri) {
     const documento_aperto& d = documento(parametri);
-#ifndef SCENARIO_LSP_FORMAT
-    (void)d;
-    throw errore_richiesta(codice_rpc::method_not_found, "formatting is not built in");
-#else
     if (!d.testo.estranei().empty()) {
       uscite.push_back(
           notifica("window/showMessage",
                    {{"type", 2}, {"message", "Not formatted: the text holds characters Windows-1252 cannot hold."}}));
       return json::array();
     }
+    // With its partner, a source with an error of its own is left as it is.
+    const analisi& a = analisi_di(d);
+    const bool treno = d.tipo == genere::treno;
+    const std::optional<testo_sorgente>& altro = treno ? a.testo_linea : a.testo_treno;
+    std::optional<std::string_view> altra;
+    if (altro && !(treno ? a.linea : a.treno).empty()) altra = altro->byte();
     const esito_formato f =
-        formatta_sorgente(d.testo.byte(), d.tipo == genere::treno ? tipo_sorgente::treno : tipo_sorgente::linea);
+        formatta_sorgente(d.testo.byte(), treno ? tipo_sorgente::treno : tipo_sorgente::linea, altra);
     if (f.rifiuto) {
       uscite.push_back(notifica("window/showMessage", {{"type", 2}, {"message", "Not formatted: " + *f.rifiuto}}));
       return json::array();
@@ -795,7 +794,6 @@ struct server::stato {
     if (!f.cambiato) return json::array();
     const posizione fine = d.testo.posizione_di(d.testo.byte().size());
     return json::array({{{"range", intervallo(0, 0, fine.riga, fine.carattere)}, {"newText", utf8_da_1252(f.testo)}}});
-#endif
   }
 
   // ---- the messages ----

@@ -251,6 +251,66 @@ TEST_F(sessione, ColumnsAreUtf16UnitsAndForeignCharactersAreFindings) {
   EXPECT_TRUE(numero) << d->dump(1);
 }
 
+// A client's copy of an ASCII text, edited as the server's edits say.
+std::string applica(std::string testo, const json& modifica) {
+  const auto offset = [&](const json& p) {
+    std::size_t at = 0;
+    for (std::int64_t r = 0; r < p["line"].get<std::int64_t>(); ++r) at = testo.find('\n', at) + 1;
+    return at + p["character"].get<std::size_t>();
+  };
+  const std::size_t da = offset(modifica["range"]["start"]), a = offset(modifica["range"]["end"]);
+  return testo.replace(da, a - da, modifica["newText"].get<std::string>());
+}
+
+TEST_F(sessione, AnAuthorsRoundTripEndsWithTheTextItBeganWith) {
+  inizializza();
+  std::vector<json> u = apri_treno(treno_);
+  EXPECT_EQ(*diagnostiche(u, uri_treno_), json::array());
+  // A typo, and blanks gone astray on another line.
+  std::string testo = test_util::sostituisci(treno_, "abbattimento,", "abatimento,");
+  testo = test_util::sostituisci(testo, "segnale,    1650,   2,", "segnale,1650 ,2,");
+  const auto invia_testo = [&](int versione) {
+    return invia(notifica("textDocument/didChange", {{"textDocument", {{"uri", uri_treno_}, {"version", versione}}},
+                                                     {"contentChanges", json::array({{{"text", testo}}})}}));
+  };
+  u = invia_testo(2);
+  const json d = *diagnostiche(u, uri_treno_);
+  ASSERT_EQ(d.size(), 1u) << d.dump(1);
+  const std::int64_t riga = d[0]["range"]["start"]["line"];
+  // The quick fix, applied.
+  u = invia(richiesta(
+      2, "textDocument/codeAction",
+      {{"textDocument", {{"uri", uri_treno_}}},
+       {"range", {{"start", {{"line", riga}, {"character", 0}}}, {"end", {{"line", riga}, {"character", 0}}}}},
+       {"context", {{"diagnostics", d}}}}));
+  ASSERT_EQ(u[0]["result"].size(), 1u) << u[0].dump(1);
+  testo = applica(testo, u[0]["result"][0]["edit"]["changes"][uri_treno_][0]);
+  u = invia_testo(3);
+  EXPECT_EQ(*diagnostiche(u, uri_treno_), json::array());
+  // Formatting: the blanks come back where the embedded source has them.
+  u = invia(
+      richiesta(3, "textDocument/formatting",
+                {{"textDocument", {{"uri", uri_treno_}}}, {"options", {{"tabSize", 4}, {"insertSpaces", true}}}}));
+  ASSERT_EQ(u.size(), 1u) << json(u).dump(1);
+  ASSERT_EQ(u[0]["result"].size(), 1u) << u[0].dump(1);
+  testo = applica(testo, u[0]["result"][0]);
+  EXPECT_EQ(testo, treno_) << "the text, and so the compiled files, as they began";
+  u = invia_testo(4);
+  u = invia(richiesta(4, "textDocument/formatting", {{"textDocument", {{"uri", uri_treno_}}}}));
+  EXPECT_EQ(u[0]["result"], json::array()) << "a tidy text needs no edit";
+}
+
+TEST_F(sessione, FormattingLeavesASourceWithAnErrorAsItIsAndSaysWhy) {
+  inizializza();
+  const std::string errato = test_util::sostituisci(treno_, "stazione,   16900", "stazione,  16925");
+  apri_treno(errato);
+  const std::vector<json> u = invia(richiesta(2, "textDocument/formatting", {{"textDocument", {{"uri", uri_treno_}}}}));
+  ASSERT_EQ(u.size(), 2u) << json(u).dump(1);
+  EXPECT_EQ(u[0]["result"], json::array());
+  EXPECT_EQ(u[1]["method"], "window/showMessage");
+  EXPECT_NE(u[1]["params"]["message"].get<std::string>().find("Not formatted"), std::string::npos);
+}
+
 TEST_F(sessione, DefinitionLeadsToTheRouteWhereAStationStands) {
   inizializza();
   apri_treno(treno_);
