@@ -154,6 +154,12 @@ std::string luogo(const modello& m, double metri) {
   return k ? fmt::format("{:.0f} m ({})", metri, testo_km(*k)) : fmt::format("{:.0f} m", metri);
 }
 
+// "1.0.0" of the program's "scenario-tool 1.0.0".
+std::string versione() {
+  const std::string_view v = program().version;
+  return std::string(v.substr(v.rfind(' ') + 1));
+}
+
 std::string_view nome_chiave(chiave id) { return regola(id).scritture.front(); }
 
 }  // namespace
@@ -814,7 +820,7 @@ struct server::stato {
               {"definitionProvider", true},
               {"referencesProvider", true},
               {"documentFormattingProvider", true}}},
-            {"serverInfo", {{"name", "scenario-tool"}, {"version", std::string(program().version)}}}};
+            {"serverInfo", {{"name", "scenario-tool"}, {"version", versione()}}}};
   }
 
   // {"pairs": [{"route": "a_linea.txt", "train": "a_1-.txt"}]}, paths

@@ -95,6 +95,8 @@ TEST_F(sessione, AScriptedSessionAnswersEachMessage) {
   ASSERT_EQ(u.size(), 1u);
   EXPECT_EQ(u[0]["id"], 1);
   const json& cap = u[0]["result"]["capabilities"];
+  const std::string versione = u[0]["result"]["serverInfo"]["version"];
+  EXPECT_TRUE(!versione.empty() && versione.find_first_not_of("0123456789.") == std::string::npos) << versione;
   EXPECT_EQ(cap["textDocumentSync"]["change"], 2);
   for (const char* c : {"hoverProvider", "documentSymbolProvider", "codeActionProvider", "definitionProvider",
                         "documentFormattingProvider", "completionProvider"})
