@@ -313,6 +313,58 @@ TEST_F(sessione, FormattingLeavesASourceWithAnErrorAsItIsAndSaysWhy) {
   EXPECT_NE(u[1]["params"]["message"].get<std::string>().find("Not formatted"), std::string::npos);
 }
 
+// Every line of both embedded sources with a number, the number spoilt in
+// turn: the error is published on that line, and every range published lies
+// inside the text, on either file.
+TEST_F(sessione, ANumberSpoiltOnAnyLineIsFoundOnThatLine) {
+  inizializza();
+  for (const bool treno : {false, true}) {
+    const std::string& tidy = treno ? treno_ : linea_;
+    const std::string& uri = treno ? uri_treno_ : uri_linea_;
+    invia(notifica("textDocument/didOpen",
+                   {{"textDocument", {{"uri", uri}, {"languageId", ""}, {"version", 1}, {"text", tidy}}}}));
+    std::vector<std::string> righe;
+    for (std::size_t at = 0; at < tidy.size();) {
+      const std::size_t fine = tidy.find("\r\n", at);
+      righe.push_back(tidy.substr(at, fine - at));
+      at = fine + 2;
+    }
+    int versione = 1;
+    for (std::size_t n = 0; n < righe.size(); ++n) {
+      const std::size_t virgola = righe[n].find(',');
+      const std::size_t cifra = righe[n].find_first_of("0123456789", virgola == std::string::npos ? 0 : virgola);
+      if (virgola == std::string::npos || cifra == std::string::npos) continue;
+      std::string testo;
+      for (std::size_t k = 0; k < righe.size(); ++k) {
+        std::string r = righe[k];
+        if (k == n) r.insert(cifra, "x");
+        testo += r + "\r\n";
+      }
+      const std::vector<json> u =
+          invia(notifica("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", ++versione}}},
+                                                    {"contentChanges", json::array({{{"text", testo}}})}}));
+      bool su_riga = false;
+      for (const json& x : u) {
+        if (x.value("method", "") != "textDocument/publishDiagnostics") continue;
+        const bool questo = x["params"]["uri"] == uri;
+        for (const json& d : x["params"]["diagnostics"]) {
+          const auto r0 = d["range"]["start"]["line"].get<std::size_t>();
+          const auto c1 = d["range"]["end"]["character"].get<std::size_t>();
+          if (questo) {
+            // The spoilt line is one byte longer.
+            ASSERT_LT(r0, righe.size()) << righe[n];
+            EXPECT_LE(c1, righe[r0].size() + (r0 == n ? 1 : 0)) << righe[n] << "\n" << d.dump();
+          }
+          su_riga |= questo && r0 == n && d["severity"] == 1;
+        }
+      }
+      EXPECT_TRUE(su_riga) << (treno ? "train" : "route") << " line " << n + 1 << ": " << righe[n] << "\n"
+                           << json(u).dump(1);
+    }
+    invia(notifica("textDocument/didClose", {{"textDocument", {{"uri", uri}}}}));
+  }
+}
+
 TEST_F(sessione, DefinitionLeadsToTheRouteWhereAStationStands) {
   inizializza();
   apri_treno(treno_);
