@@ -1,14 +1,18 @@
 #include "commands/run_tool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/comandi.h"
+#include "model/testo.h"
 #include "platform/folder_lock.h"
 #include "platform/path_text.h"
 #include "platform/platform_error.h"
@@ -62,6 +66,70 @@ std::vector<comando> registra_comandi(CLI::App& app, int argc, const char* const
   return comandi;
 }
 
+// The known word nearest to a mistyped one, when it is near enough to be
+// what was meant: a unique word it begins, or one within a third of its
+// length in edits (one for a word of three letters or fewer, else at least
+// two, so that two letters swapped are caught).
+std::optional<std::string> piu_vicina(std::string_view parola, const std::vector<std::string>& note) {
+  std::vector<std::string> prefissi;
+  for (const std::string& n : note) {
+    if (parola.size() >= 2 && n.starts_with(parola)) prefissi.push_back(n);
+  }
+  if (prefissi.size() == 1) return prefissi.front();
+  const std::string cercata = minuscole(parola);
+  std::optional<std::string> migliore;
+  std::size_t d_min = (parola.size() <= 3 ? 1 : std::max<std::size_t>(2, parola.size() / 3)) + 1;
+  for (const std::string& n : note) {
+    const std::size_t d = distanza(cercata, n);
+    if (d < d_min) {
+      d_min = d;
+      migliore = n;
+    }
+  }
+  return migliore;
+}
+
+std::vector<std::string> nomi_comandi() {
+  std::vector<std::string> out;
+  for (const command_entry& c : command_table()) out.emplace_back(c.name);
+  out.emplace_back("help");
+  return out;
+}
+
+// The long options of a command, as the table spells them, and --help.
+std::vector<std::string> opzioni_lunghe(const command_entry& c) {
+  std::vector<std::string> out{"--help"};
+  for (const option_entry& o : c.options) {
+    std::string_view nomi = o.names;
+    while (!nomi.empty()) {
+      const std::size_t virgola = nomi.find(',');
+      const std::string_view nome = nomi.substr(0, virgola);
+      if (nome.starts_with("--")) out.emplace_back(nome);
+      nomi = virgola == std::string_view::npos ? std::string_view() : nomi.substr(virgola + 1);
+    }
+  }
+  return out;
+}
+
+// " (did you mean ...?)" for the first long option of the command line that
+// the command does not have, when one of its own is near it.
+std::string suggerimento_opzione(int argc, const char* const* argv) {
+  if (argc < 2) return {};
+  const command_entry* c = find_command(argv[1]);
+  if (!c) return {};
+  const std::vector<std::string> note = opzioni_lunghe(*c);
+  for (int i = 2; i < argc; ++i) {
+    std::string_view parola = argv[i];
+    if (parola == "--") break;
+    if (!parola.starts_with("--")) continue;
+    parola = parola.substr(0, parola.find('='));
+    if (std::find(note.begin(), note.end(), parola) != note.end()) continue;
+    if (const auto vicina = piu_vicina(parola, note)) return " (did you mean \"" + *vicina + "\"?)";
+    return {};
+  }
+  return {};
+}
+
 // "help" alone is the overview, "help COMMAND" that command's help.
 int aiuto(CLI::App& app, const std::vector<comando>& comandi, int argc, const char* const* argv, bool json,
           std::ostream& out, std::ostream& err) {
@@ -76,8 +144,12 @@ int aiuto(CLI::App& app, const std::vector<comando>& comandi, int argc, const ch
       return exit_status::clean;
     }
   }
-  return errore_di_uso(std::string("no command \"") + argv[2] + "\"; the commands are " + command_names("and"), json,
-                       out, err);
+  const std::optional<std::string> vicina = piu_vicina(argv[2], nomi_comandi());
+  return errore_di_uso(
+      std::string("no command \"") + argv[2] + "\"" +
+          (vicina ? "; did you mean \"" + *vicina + "\"? The commands are " : std::string("; the commands are ")) +
+          command_names("and"),
+      json, out, err);
 }
 
 }  // namespace
@@ -99,9 +171,12 @@ int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream&
     const std::string primo = argv[1];
     if (primo == "help") return aiuto(app, comandi, argc, argv, json, out, err);
     if (find_command(primo) == nullptr) {
-      return errore_di_uso("unknown command \"" + primo + "\"; the commands are " + command_names("and") + " (see \"" +
-                               std::string(p.name) + " --help\")",
-                           json, out, err);
+      const std::optional<std::string> vicina = piu_vicina(primo, nomi_comandi());
+      return errore_di_uso(
+          "unknown command \"" + primo + "\"" +
+              (vicina ? "; did you mean \"" + *vicina + "\"? The commands are " : std::string("; the commands are ")) +
+              command_names("and") + " (see \"" + std::string(p.name) + " --help\")",
+          json, out, err);
     }
   }
   try {
@@ -113,7 +188,7 @@ int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream&
       err << app.help();
       return errore_di_uso("a command is required: " + command_names("or"), json, out, err);
     }
-    return errore_di_uso(e.what(), json, out, err);
+    return errore_di_uso(e.what() + suggerimento_opzione(argc, argv), json, out, err);
   }
   for (const comando& c : comandi) {
     if (c.sub->parsed()) return esegui_protetto(c, json, out, err);

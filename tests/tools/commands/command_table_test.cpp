@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "commands/completion.h"
 #include "compiler/avvisi.h"
+#include "support/files.h"
 #include "support/tool_in_process.h"
 
 namespace scen::tool {
@@ -133,6 +134,46 @@ TEST(CommandTable, HelpAndMessagesNameEveryCommandOfTheTable) {
   }
   const auto version = run_tool_in_process({"--version"}, here);
   EXPECT_EQ(version.out, std::string(program().version) + "\n");
+}
+
+}  // namespace
+}  // namespace scen::tool
+
+namespace scen::tool {
+namespace {
+
+// A mistyped command or option gets the nearest one by name, and only a
+// near one: a word far from every name gets none.
+TEST(DidYouMean, AMistypedCommandOrOptionIsAnsweredWithTheNearestOne) {
+  struct caso {
+    std::vector<std::string> args;
+    std::string suggerito;  // empty: no suggestion expected
+  };
+  const std::vector<caso> casi{
+      {{"compil"}, "compile"},
+      {{"lnit"}, "lint"},
+      {{"dif"}, "diff"},
+      {{"explian"}, "explain"},
+      {{"comp"}, "compile"},  // a unique prefix
+      {{"frobnicate"}, ""},
+      {{"help", "chekc"}, "check"},
+      {{"compile", "a", "b", "--outptu", "x"}, "--output"},
+      {{"compile", "a", "b", "-o", "x", "--werorr"}, "--werror"},
+      {{"map", "dir", "--form=3"}, "--from"},
+      {{"lint", "a", "b", "--jsno"}, "--json"},
+      {{"lint", "a", "b", "--colour-of-the-sky"}, ""},
+  };
+  test_util::temp_folder dir;
+  for (const caso& c : casi) {
+    const test_util::tool_result r = test_util::run_tool_in_process(c.args, dir.path());
+    EXPECT_EQ(r.status, exit_status::failure) << c.args.front();
+    const std::size_t at = r.err.find("did you mean");
+    if (c.suggerito.empty()) {
+      EXPECT_EQ(at, std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.err.find("did you mean \"" + c.suggerito + "\"?"), std::string::npos) << r.err;
+    }
+  }
 }
 
 }  // namespace
