@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "commands/comandi.h"
+#include "commands/compila_e_controlla.h"
 #include "commands/sorgenti_date.h"
 #include "compiler/rilievi.h"
 #include "model/codici_errore.h"
@@ -19,15 +20,6 @@
 
 namespace scen::tool {
 namespace {
-
-struct opzioni_lint {
-  std::string linea;
-  std::string treno;
-  opzioni_identita identita;
-  bool senza_linea = false;
-  bool json = false;
-  opzioni_avvisi avvisi;
-};
 
 // The findings shown, and the count of those past the cap.
 struct esito_lint {
@@ -57,6 +49,8 @@ esito_lint controlla(const opzioni_lint& o, const std::string& linea, const std:
   return esito;
 }
 
+}  // namespace
+
 int esegui_lint(const opzioni_lint& o, const sorgenti_lette& lette, std::ostream& out) {
   const std::string& linea = lette.linea;
   const std::string& treno = lette.treno;
@@ -78,8 +72,6 @@ int esegui_lint(const opzioni_lint& o, const sorgenti_lette& lette, std::ostream
   if (n.errori > 0) return exit_status::problem;
   return o.avvisi.werror && n.avvisi > 0 ? exit_status::problem : exit_status::clean;
 }
-
-}  // namespace
 
 comando registra_lint(CLI::App& app, const command_entry& entry) {
   auto o = std::make_shared<opzioni_lint>();

@@ -45,8 +45,8 @@ constexpr option_entry warning_choice =
           "error; may be repeated, a later choice for a name replacing an earlier one; \"explain\" lists the names");
 
 // Built on first use, not at start: most calls of the tool use one entry.
-const std::array<command_entry, 8>& all_commands() {
-  static const std::array<command_entry, 8> commands{{
+const std::array<command_entry, 9>& all_commands() {
+  static const std::array<command_entry, 9> commands{{
       {"compile",
        "Compile a route source and a train source into the binary files, as the run does; the sources are only read",
        {route_source, train_source,
@@ -63,6 +63,18 @@ const std::array<command_entry, 8>& all_commands() {
         flag("--no-line-data", "Check as a compile without the plan view would read"),
         flag("--json", "Print the findings as one JSON object on standard output"), werror, warning_choice},
        registra_lint},
+      {"watch",
+       "Compile a route source and a train source again on every save of either, until Ctrl+C: each round tells "
+       "lint's findings, then compiles into DIR as compile does (the files are written even when the compile records "
+       "an error) and prints one line with the time and the outcome. A round starts 100 ms after the last change, "
+       "so a save made of several writes compiles once",
+       {route_source, train_source,
+        value("-o,--output", "DIR", "Folder to write the binary files into (created when missing)", true), route_name,
+        train_number, werror, warning_choice,
+        value("--map", "FILE",
+              "Also draw the compiled result on every round (as compile --map); an \".html\" page reloads itself "
+              "when it is drawn again, through the script FILE.reload.js written beside it")},
+       registra_watch},
       {"export",
        "Write the embedded scenario's route and train sources and its three documents into DIR",
        {value("-o,--output", "DIR", "Folder to write into (created when missing)", true)},
