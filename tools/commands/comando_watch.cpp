@@ -134,10 +134,9 @@ class sessione {
       esito = "the warnings fail the compile (--werror, -Werror=NAME), no file written";
     } else {
       const std::string dove = utf8_of(path_from_utf8(o_.dir).lexically_normal());
-      esito = r.codice != 0
-                  ? fmt::format("error {} at {} m, {} files written all the same to {}", r.codice, r.posizione,
-                                r.scritti.size(), dove)
-                  : fmt::format("compiled, {} files written to {}", r.scritti.size(), dove);
+      esito = r.codice != 0 ? fmt::format("error {} at {} m, {} files written all the same to {}", r.codice,
+                                          r.posizione, r.scritti.size(), dove)
+                            : fmt::format("compiled, {} files written to {}", r.scritti.size(), dove);
     }
     if (r.mappa_scritta) esito += fmt::format(", map drawn in {}", o_.mappa);
     return esito;
@@ -159,7 +158,8 @@ int esegui_watch(const opzioni_watch& o, std::ostream& out, std::ostream& err) {
   if (!o.mappa.empty()) {
     formato_del_file(path_from_utf8(o.mappa));
     rifiuta_uscita_su_ingressi(script_ricarica(path_from_utf8(o.mappa)),
-                               {path_from_utf8(o.linea), path_from_utf8(o.treno)}, "watch never overwrites its sources");
+                               {path_from_utf8(o.linea), path_from_utf8(o.treno)},
+                               "watch never overwrites its sources");
   }
   opzioni_watch con_identita = o;
   con_identita.identita = identita;

@@ -70,7 +70,8 @@ const std::array<command_entry, 9>& all_commands() {
        "so a save made of several writes compiles once",
        {route_source, train_source,
         value("-o,--output", "DIR", "Folder to write the binary files into (created when missing)", true), route_name,
-        train_number, werror, warning_choice,
+        train_number, flag("--werror", "A round with a warning fails its compile: no file is written that round"),
+        warning_choice,
         value("--map", "FILE",
               "Also draw the compiled result on every round (as compile --map); an \".html\" page reloads itself "
               "when it is drawn again, through the script FILE.reload.js written beside it")},

@@ -79,7 +79,9 @@ folder_watch::folder_watch(std::vector<fs::path> files) : state_(std::make_uniqu
   state& s = *state_;
   s.files = std::move(files);
   s.notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (s.notify < 0) throw platform_error(folder_of(s.files.empty() ? fs::path() : s.files.front()), posix::reason(errno));
+  if (s.notify < 0) {
+    throw platform_error(folder_of(s.files.empty() ? fs::path() : s.files.front()), posix::reason(errno));
+  }
   if (::pipe2(s.wake, O_NONBLOCK | O_CLOEXEC) != 0) throw platform_error(fs::path("."), posix::reason(errno));
   for (const fs::path& file : s.files) {
     const fs::path folder = folder_of(file);
@@ -110,8 +112,7 @@ watch_result folder_watch::wait(std::chrono::milliseconds timeout) {
       }
       return r;
     }
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) return {watch_outcome::timed_out, {}};
     pollfd fd[2] = {{s.notify, POLLIN, 0}, {s.wake[0], POLLIN, 0}};
     const int ready = ::poll(fd, 2, static_cast<int>(std::min<long long>(left, INT_MAX)));

@@ -132,8 +132,9 @@ folder_watch::folder_watch(std::vector<fs::path> files) : state_(std::make_uniqu
       if (s.folders.size() + 1 >= MAXIMUM_WAIT_OBJECTS) throw platform_error(path, "too many folders to watch");
       state::folder& f = s.folders.emplace_back();
       f.path = path;
-      f.handle = ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+      f.handle =
+          ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
       if (f.handle == INVALID_HANDLE_VALUE) {
         throw platform_error(path, win32::reason(::GetLastError()) + "; the folder cannot be watched");
       }
@@ -169,8 +170,7 @@ watch_result folder_watch::wait(std::chrono::milliseconds timeout) {
       }
       return r;
     }
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) return {watch_outcome::timed_out, {}};
     std::vector<HANDLE> handles{s.wake};
     for (const state::folder& f : s.folders) handles.push_back(f.overlapped.hEvent);
