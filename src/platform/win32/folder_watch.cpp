@@ -30,19 +30,21 @@ struct folder_watch::state {
   };
   std::vector<fs::path> files;
   std::vector<watched> names;
-  std::vector<folder> folders;
+  // Each where it was made: a read in progress writes into its OVERLAPPED
+  // and its buffer.
+  std::vector<std::unique_ptr<folder>> folders;
   HANDLE wake = nullptr;
   std::atomic<bool> stop{false};
 
   ~state() {
-    for (folder& f : folders) {
-      if (f.reading) {
-        ::CancelIoEx(f.handle, &f.overlapped);
+    for (const std::unique_ptr<folder>& f : folders) {
+      if (f->reading) {
+        ::CancelIoEx(f->handle, &f->overlapped);
         DWORD n = 0;
-        ::GetOverlappedResult(f.handle, &f.overlapped, &n, TRUE);
+        ::GetOverlappedResult(f->handle, &f->overlapped, &n, TRUE);
       }
-      if (f.handle != INVALID_HANDLE_VALUE) ::CloseHandle(f.handle);
-      if (f.overlapped.hEvent != nullptr) ::CloseHandle(f.overlapped.hEvent);
+      if (f->handle != INVALID_HANDLE_VALUE) ::CloseHandle(f->handle);
+      if (f->overlapped.hEvent != nullptr) ::CloseHandle(f->overlapped.hEvent);
     }
     if (wake != nullptr) ::CloseHandle(wake);
   }
@@ -79,7 +81,7 @@ void start_reading(folder_watch::state::folder& f) {
 // The changes a finished read of folder `k` holds, marked on the files they
 // name; the next read started.
 void take_changes(folder_watch::state& s, std::size_t k, std::vector<bool>& changed) {
-  folder_watch::state::folder& f = s.folders[k];
+  folder_watch::state::folder& f = *s.folders[k];
   DWORD bytes = 0;
   if (!::GetOverlappedResult(f.handle, &f.overlapped, &bytes, FALSE)) {
     const DWORD code = ::GetLastError();
@@ -124,13 +126,13 @@ folder_watch::folder_watch(std::vector<fs::path> files) : state_(std::make_uniqu
     const fs::path path = folder_of(file);
     std::error_code ec;
     const fs::path whole = fs::absolute(path, ec).lexically_normal();
-    auto found = std::find_if(s.folders.begin(), s.folders.end(), [&](const state::folder& f) {
-      return same_name(fs::absolute(f.path, ec).lexically_normal().native(), whole.native());
+    auto found = std::find_if(s.folders.begin(), s.folders.end(), [&](const std::unique_ptr<state::folder>& f) {
+      return same_name(fs::absolute(f->path, ec).lexically_normal().native(), whole.native());
     });
     if (found == s.folders.end()) {
       // WaitForMultipleObjects takes the wake event and at most 63 folders.
       if (s.folders.size() + 1 >= MAXIMUM_WAIT_OBJECTS) throw platform_error(path, "too many folders to watch");
-      state::folder& f = s.folders.emplace_back();
+      state::folder& f = *s.folders.emplace_back(std::make_unique<state::folder>());
       f.path = path;
       f.handle =
           ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -156,7 +158,7 @@ watch_result folder_watch::wait(std::chrono::milliseconds timeout) {
   for (;;) {
     if (s.stop.load()) return {watch_outcome::stopped, {}};
     for (std::size_t k = 0; k < s.folders.size(); ++k) {
-      if (s.folders[k].reading && ::WaitForSingleObject(s.folders[k].overlapped.hEvent, 0) == WAIT_OBJECT_0) {
+      if (s.folders[k]->reading && ::WaitForSingleObject(s.folders[k]->overlapped.hEvent, 0) == WAIT_OBJECT_0) {
         take_changes(s, k, changed);
       }
     }
@@ -173,7 +175,7 @@ watch_result folder_watch::wait(std::chrono::milliseconds timeout) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) return {watch_outcome::timed_out, {}};
     std::vector<HANDLE> handles{s.wake};
-    for (const state::folder& f : s.folders) handles.push_back(f.overlapped.hEvent);
+    for (const std::unique_ptr<state::folder>& f : s.folders) handles.push_back(f->overlapped.hEvent);
     const DWORD r = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
                                              static_cast<DWORD>(std::min<long long>(left, INFINITE - 1)));
     if (r == WAIT_FAILED) throw platform_error(fs::path("."), win32::reason(::GetLastError()));
