@@ -95,4 +95,31 @@ for kind in svg html; do
   cmp "$work/map-linux.$kind" "$work/map-windows.$kind"
 done
 echo "scenario-tool.exe map: the same SVG and HTML as on Linux, byte for byte"
+
+echo "== scenario-tool.exe lsp against the Linux scenario-tool (one session, byte for byte)"
+# An unsaved buffer ("untitled:"), so that no path differs between the two:
+# the embedded train source with a station off the 50 m grid, a hover, and
+# an orderly end. The answers' framing (CR LF) must reach the pipe as is.
+python3 - "${sources[1]}" "$work/lsp-session.bin" <<'PY'
+import json, sys
+text = open(sys.argv[1], "rb").read().decode("cp1252").replace("stazione,   16900", "stazione,   16925")
+messages = [
+    {"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {}},
+    {"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {"textDocument": {
+        "uri": "untitled:train", "languageId": "scenario-train", "version": 1, "text": text}}},
+    {"jsonrpc": "2.0", "id": 2, "method": "textDocument/hover", "params": {
+        "textDocument": {"uri": "untitled:train"}, "position": {"line": 29, "character": 1}}},
+    {"jsonrpc": "2.0", "id": 3, "method": "shutdown"},
+    {"jsonrpc": "2.0", "method": "exit"},
+]
+with open(sys.argv[2], "wb") as out:
+    for m in messages:
+        body = json.dumps(m).encode()
+        out.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+PY
+build/tools/scenario-tool lsp <"$work/lsp-session.bin" >"$work/lsp-linux.out"
+wine build-win/tools/scenario-tool.exe lsp <"$work/lsp-session.bin" >"$work/lsp-windows.out"
+grep -q '"code":8' "$work/lsp-linux.out" || { echo "lsp: no finding with code 8 in the Linux session"; exit 1; }
+cmp "$work/lsp-linux.out" "$work/lsp-windows.out"
+echo "scenario-tool.exe lsp: the same answers as on Linux, byte for byte"
 echo "Windows executables: build-win/src/scenario.exe, build-win/tools/scenario-tool.exe"

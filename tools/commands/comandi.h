@@ -40,8 +40,10 @@ comando registra_check(CLI::App& app, const command_entry& entry);
 comando registra_map(CLI::App& app, const command_entry& entry);
 comando registra_lint(CLI::App& app, const command_entry& entry);
 comando registra_watch(CLI::App& app, const command_entry& entry);
+comando registra_fmt(CLI::App& app, const command_entry& entry);
 comando registra_diff(CLI::App& app, const command_entry& entry);
 comando registra_explain(CLI::App& app, const command_entry& entry);
+comando registra_lsp(CLI::App& app, const command_entry& entry);
 
 // The subcommand of `entry`, named and described as the table says.
 CLI::App* add_command(CLI::App& app, const command_entry& entry);

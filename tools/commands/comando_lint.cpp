@@ -4,57 +4,24 @@
 // pass and the marker step run on the result too, as the compile would.
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "commands/comandi.h"
 #include "commands/compila_e_controlla.h"
+#include "commands/controllo.h"
 #include "commands/sorgenti_date.h"
 #include "compiler/rilievi.h"
-#include "model/codici_errore.h"
-#include "passes/messaggi_fatali.h"
-#include "passes/passi.h"
 #include "text/rilievi_testo.h"
 
 namespace scen::tool {
-namespace {
-
-// The findings shown, and the count of those past the cap.
-struct esito_lint {
-  std::vector<rilievo> rilievi;
-  oltre_limite non_detti;
-};
-
-esito_lint controlla(const opzioni_lint& o, const std::string& linea, const std::string& treno) {
-  const identita id = identita_valida(o.identita);
-  const selezione_avvisi scelta = selezione_di(o.avvisi);
-  modello m;
-  m.nome_linea = id.nome_linea;
-  m.nome_treno = id.nome_treno;
-  m.scrivi_linea = o.senza_linea ? 0 : 1;
-  esito_analisi a = analizza_sorgenti(m, linea, treno, modo_analisi::verifica, scelta);
-  esito_lint esito{std::move(a.rilievi), a.non_detti};
-  std::vector<rilievo>& out = esito.rilievi;
-  // The code pass runs on a compile that recorded no error; a warning made
-  // an error is not one of the compile's.
-  const bool errore_compilazione =
-      a.non_detti.errori > 0 || std::any_of(out.begin(), out.end(), [](const rilievo& r) { return r.codice; });
-  if (errore_compilazione || !m.percorso) return esito;
-  const std::optional<std::string> fatale = completa_modello(m);
-  if (del_passo_codici(m.codice_errore))
-    out.push_back(rilievo_passo_codici(m.codice_errore, m.posizione_errore, m.origine_errore, a));
-  if (fatale) out.push_back(rilievo_del_fatale(*fatale, a));
-  return esito;
-}
-
-}  // namespace
 
 int esegui_lint(const opzioni_lint& o, const sorgenti_lette& lette, std::ostream& out) {
   const std::string& linea = lette.linea;
   const std::string& treno = lette.treno;
-  const esito_lint esito = controlla(o, linea, treno);
+  const esito_controllo esito =
+      controlla_sorgenti(identita_valida(o.identita), o.senza_linea, selezione_di(o.avvisi), linea, treno);
   const sorgenti_nominate nomi{o.linea, o.treno, linea, treno};
   const conteggio n = conta(esito.rilievi, esito.non_detti);
   if (o.json) {

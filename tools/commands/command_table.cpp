@@ -45,8 +45,8 @@ constexpr option_entry warning_choice =
           "error; may be repeated, a later choice for a name replacing an earlier one; \"explain\" lists the names");
 
 // Built on first use, not at start: most calls of the tool use one entry.
-const std::array<command_entry, 9>& all_commands() {
-  static const std::array<command_entry, 9> commands{{
+const std::array<command_entry, 11>& all_commands() {
+  static const std::array<command_entry, 11> commands{{
       {"compile",
        "Compile a route source and a train source into the binary files, as the run does; the sources are only read",
        {route_source, train_source,
@@ -76,6 +76,19 @@ const std::array<command_entry, 9>& all_commands() {
               "Also draw the compiled result on every round (as compile --map); an \".html\" page reloads itself "
               "when it is drawn again, through the script FILE.reload.js written beside it")},
        registra_watch},
+      {"fmt",
+       "Lay out route and train sources as the embedded ones are laid out, in place; only blanks and line ends "
+       "change, and a source that cannot be read as fields is left as it is",
+       {{.names = "FILE",
+         .kind = option_kind::positional,
+         .value_name = "FILE",
+         .help = "Source to lay out: \"_linea.txt\" a route source, \"-.txt\" a train source, any other name told "
+                 "by its keys",
+         .required = true},
+        flag("--check",
+             "Write nothing; list each file that would change, with the first line that would, and exit with status "
+             "1 when there is one")},
+       registra_fmt},
       {"export",
        "Write the embedded scenario's route and train sources and its three documents into DIR",
        {value("-o,--output", "DIR", "Folder to write into (created when missing)", true)},
@@ -125,6 +138,13 @@ const std::array<command_entry, 9>& all_commands() {
          .value_name = "NAME|CODE",
          .help = "Warning name, error code or fatal end"}},
        registra_explain},
+      {"lsp",
+       "Serve an editor as a language server over standard input and output: the findings of both sources as "
+       "you type, what a line becomes on hover, an outline, key completion, quick fixes and formatting. A "
+       "source is paired with the one beside it by the scenario's file names (ROUTE_linea.txt and "
+       "ROUTE_TRAIN-.txt), or by the \"pairs\" the editor's settings give",
+       {},
+       registra_lsp},
   }};
   return commands;
 }

@@ -3,6 +3,7 @@
 // nothing else of the tool.
 #include "text/testo_utf8.h"
 
+#include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
@@ -60,6 +61,37 @@ std::string utf8_da_1252(std::string_view byte) {
       aggiungi_utf8(out, alti_1252[c - 0x80]);
     } else {
       aggiungi_utf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::string byte_1252_da_utf8(std::string_view utf8, std::vector<carattere_estraneo>* estranei) {
+  std::string out;
+  out.reserve(utf8.size());
+  const auto estraneo = [&](char32_t c, std::size_t unita) {
+    if (estranei) estranei->push_back({out.size(), c});
+    out.append(unita, '?');
+  };
+  while (!utf8.empty()) {
+    const std::size_t n = sequenza_utf8(utf8);
+    if (n == 0) {
+      estraneo(0xFFFD, 1);
+      utf8.remove_prefix(1);
+      continue;
+    }
+    char32_t c = static_cast<unsigned char>(utf8[0]) & (n == 1 ? 0x7F : 0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+    utf8.remove_prefix(n);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    const auto alto = std::find(alti_1252.begin(), alti_1252.end(), c);
+    if (alto != alti_1252.end()) {
+      out.push_back(static_cast<char>(0x80 + (alto - alti_1252.begin())));
+    } else {
+      estraneo(c, c > 0xFFFF ? 2 : 1);
     }
   }
   return out;

@@ -5,10 +5,24 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scen::tool {
 
 std::string utf8_da_1252(std::string_view byte);
+
+// UTF-8 text as Windows-1252 bytes, as an editor that saves in that code
+// page would write it, with one byte for every UTF-16 unit of the text: a
+// character the code page lacks becomes "?" (two for one beyond U+FFFF),
+// so that a column counted in UTF-16 units, as editors count them, is the
+// byte's column. Bytes that are not UTF-8 become "?" one each. `estranei`,
+// when given, receives the byte offset and code point of each character
+// replaced (0xFFFD for a byte that was no UTF-8).
+struct carattere_estraneo {
+  std::size_t offset = 0;
+  char32_t codice = 0;
+};
+std::string byte_1252_da_utf8(std::string_view utf8, std::vector<carattere_estraneo>* estranei = nullptr);
 
 // UTF-8 text that holds what a file said, as a person is shown it: every
 // control character (U+0000 to U+001F, U+007F, U+0080 to U+009F) and every

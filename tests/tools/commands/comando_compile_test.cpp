@@ -534,7 +534,7 @@ TEST(Compile, HelpOnEveryCommandAndVersion) {
   // A call builds only the command it names; the overview still lists all.
   const auto panoramica = run_tool({"--help"}, dir.path());
   EXPECT_EQ(panoramica.status, 0);
-  for (const char* comando : {"compile", "lint", "export", "dump", "check", "map", "diff"}) {
+  for (const char* comando : {"compile", "lint", "fmt", "export", "dump", "check", "map", "diff"}) {
     const auto r = run_tool({comando, "--help"}, dir.path());
     EXPECT_EQ(r.status, 0) << comando;
     EXPECT_NE(r.out.find(std::string("scenario-tool ") + comando), std::string::npos) << r.out;
