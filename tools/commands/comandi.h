@@ -39,6 +39,7 @@ comando registra_dump(CLI::App& app, const command_entry& entry);
 comando registra_check(CLI::App& app, const command_entry& entry);
 comando registra_map(CLI::App& app, const command_entry& entry);
 comando registra_lint(CLI::App& app, const command_entry& entry);
+comando registra_watch(CLI::App& app, const command_entry& entry);
 comando registra_fmt(CLI::App& app, const command_entry& entry);
 comando registra_diff(CLI::App& app, const command_entry& entry);
 comando registra_explain(CLI::App& app, const command_entry& entry);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/comandi.h"
+#include "commands/compila_e_controlla.h"
 #include "commands/sorgenti_date.h"
 #include "compiler/compilatore.h"
 #include "compiler/rilievi.h"
@@ -31,17 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct opzioni_compile {
-  std::string linea;
-  std::string treno;
-  std::string dir = ".";
-  opzioni_identita identita;
-  bool senza_linea = false;
-  bool json = false;
-  opzioni_avvisi avvisi;
-  std::string mappa;  // --map: draw the compiled result into this file
-};
-
 // An output that is one of the sources would overwrite it: the three binary
 // files in the output folder and the --map file.
 void controlla_sovrapposizione(const opzioni_compile& o, const identita& id) {
@@ -53,17 +43,7 @@ void controlla_sovrapposizione(const opzioni_compile& o, const identita& id) {
   if (!o.mappa.empty()) rifiuta_uscita_su_ingressi(path_from_utf8(o.mappa), sorgenti, perche);
 }
 
-struct risultato {
-  std::int32_t codice = 0;
-  std::int32_t posizione = 0;
-  std::int32_t origine = 0;  // where the code pass was when it recorded its error
-  std::optional<std::string> fatale;
-  std::vector<std::string> scritti;
-  std::vector<rilievo> rilievi;
-  oltre_limite non_detti;
-};
-
-nlohmann::json in_json(const risultato& r, const sorgenti_nominate& nomi) {
+nlohmann::json in_json(const esito_compile& r, const sorgenti_nominate& nomi) {
   nlohmann::json j;
   j["error_code"] = r.codice;
   j["error_position"] = r.posizione;
@@ -97,7 +77,7 @@ nlohmann::json in_json(const risultato& r, const sorgenti_nominate& nomi) {
 // The findings of the compile: its errors told in full and its warnings,
 // gathered by the compile itself as it ran; then the code pass's error,
 // which may have overwritten the compile's code in the model.
-std::vector<rilievo> trova_rilievi(const risultato& r, const esito_compilazione& compilazione, esito_analisi& a) {
+std::vector<rilievo> trova_rilievi(const esito_compile& r, const esito_compilazione& compilazione, esito_analisi& a) {
   std::vector<rilievo> out = std::move(a.rilievi);
   if (compilazione.codice != 0) {
     const bool detto = std::any_of(out.begin(), out.end(),
@@ -118,11 +98,11 @@ std::vector<rilievo> trova_rilievi(const risultato& r, const esito_compilazione&
 
 // The compiled model drawn as it stands, each finding marked at its
 // position with the source line where reading stopped.
-void disegna_compilato(const opzioni_compile& o, const identita& id, modello& m, const risultato& r,
+bool disegna_compilato(const opzioni_compile& o, const identita& id, modello& m, const esito_compile& r,
                        const sorgenti_nominate& nomi, std::ostream& err) {
   if (!m.percorso || m.percorso->size() < 2) {
     err << o.mappa << ": note: no map, the compile left no track to draw\n";
-    return;
+    return false;
   }
   scenario_decodificato d;
   d.id = id;
@@ -134,6 +114,7 @@ void disegna_compilato(const opzioni_compile& o, const identita& id, modello& m,
     d.senza_piano = "compiled without the line data";
   }
   opzioni_mappa om;
+  om.ricarica = o.ricarica;
   // Findings with a position are marked where they stand; the place where
   // reading stopped goes with an error.
   for (const rilievo& x : r.rilievi) {
@@ -152,12 +133,13 @@ void disegna_compilato(const opzioni_compile& o, const identita& id, modello& m,
   if (r.fatale) om.problemi.push_back(fmt::format("fatal error {}: {}", *r.fatale, messaggio_fatale(*r.fatale)));
   const fs::path file = path_from_utf8(o.mappa);
   scrivi_mappa_in_file(d, om, formato_del_file(file), file);
+  return true;
 }
 
 // Whether the warnings fail the compile: --werror with any warning, or a
 // warning made an error. The errors of the compile itself (always shown, as
 // it stops at its first) do not: the run writes its files all the same.
-bool respinto_dagli_avvisi(const opzioni_compile& o, const risultato& r) {
+bool respinto_dagli_avvisi(const opzioni_compile& o, const esito_compile& r) {
   const conteggio n = conta(r.rilievi, r.non_detti);
   const auto della_compilazione = std::count_if(r.rilievi.begin(), r.rilievi.end(), [](const rilievo& x) {
     return x.livello == gravita::errore && x.codice.has_value();
@@ -166,6 +148,22 @@ bool respinto_dagli_avvisi(const opzioni_compile& o, const risultato& r) {
 }
 
 int esegui_compile(const opzioni_compile& o, const sorgenti_lette& lette, std::ostream& out, std::ostream& err) {
+  const esito_compile r = compila_in_cartella(o, lette, true, err);
+  if (o.json) {
+    const sorgenti_nominate nomi{o.linea, o.treno, lette.linea, lette.treno};
+    // Paths are bytes; any that are not UTF-8 get replacement characters.
+    out << in_json(r, nomi).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  } else {
+    const folder dir(path_from_utf8(o.dir));
+    for (const std::string& nome : r.scritti) out << utf8_of(dir.path_of(nome).lexically_normal()) << '\n';
+  }
+  return r.stato;
+}
+
+}  // namespace
+
+esito_compile compila_in_cartella(const opzioni_compile& o, const sorgenti_lette& lette, bool racconta,
+                                  std::ostream& err) {
   const identita id = identita_valida(o.identita);
   const selezione_avvisi scelta = selezione_di(o.avvisi);
   // The --map file's format is checked before anything is compiled.
@@ -190,7 +188,7 @@ int esegui_compile(const opzioni_compile& o, const sorgenti_lette& lette, std::o
       std::vector<std::string>{nome_file_linea(id), nome_file_sommario(id), nome_file_percorso(id)},
       eta_temporanei_abbandonati);
 
-  risultato r;
+  esito_compile r;
   // The three binary files replace the earlier ones as one set; the
   // findings come from the same compile, so that the sources are compiled
   // once however long they are. The set is committed once the findings are
@@ -211,30 +209,29 @@ int esegui_compile(const opzioni_compile& o, const sorgenti_lette& lette, std::o
   r.rilievi = trova_rilievi(r, compilazione, analisi);
   // A fatal end staged nothing: its own finding says so.
   const bool respinto = !r.fatale && respinto_dagli_avvisi(o, r);
+  r.respinto = respinto;
   if (respinto) {
     r.scritti.clear();  // the set is dropped with `files`
   } else {
     files.commit();
   }
   const sorgenti_nominate nomi{o.linea, o.treno, linea, treno};
-  const bool colore = colore_per(2);
-  for (const rilievo& x : r.rilievi) stampa_rilievo(err, x, nomi, colore);
-  if (const std::string resto = testo_non_detti(conta(r.rilievi, r.non_detti)); !resto.empty()) err << resto << '\n';
-  if (respinto) err << "no file written: the warnings fail the compile (--werror, -Werror=NAME)\n";
-
-  if (!o.mappa.empty()) disegna_compilato(o, id, m, r, nomi, err);
-
-  if (o.json) {
-    // Paths are bytes; any that are not UTF-8 get replacement characters.
-    out << in_json(r, nomi).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  } else {
-    for (const std::string& nome : r.scritti) out << utf8_of(dir.path_of(nome).lexically_normal()) << '\n';
+  if (racconta) {
+    const bool colore = colore_per(2);
+    for (const rilievo& x : r.rilievi) stampa_rilievo(err, x, nomi, colore);
+    if (const std::string resto = testo_non_detti(conta(r.rilievi, r.non_detti)); !resto.empty()) err << resto << '\n';
+    if (respinto) err << "no file written: the warnings fail the compile (--werror, -Werror=NAME)\n";
   }
-  if (r.fatale) return exit_status::fatal;
-  return r.codice != 0 || respinto ? exit_status::problem : exit_status::clean;
-}
 
-}  // namespace
+  if (!o.mappa.empty()) r.mappa_scritta = disegna_compilato(o, id, m, r, nomi, err);
+
+  if (r.fatale) {
+    r.stato = exit_status::fatal;
+  } else {
+    r.stato = r.codice != 0 || respinto ? exit_status::problem : exit_status::clean;
+  }
+  return r;
+}
 
 comando registra_compile(CLI::App& app, const command_entry& entry) {
   auto o = std::make_shared<opzioni_compile>();

@@ -9,22 +9,13 @@
 #include <ostream>
 
 #include "commands/comandi.h"
+#include "commands/compila_e_controlla.h"
 #include "commands/controllo.h"
 #include "commands/sorgenti_date.h"
 #include "compiler/rilievi.h"
 #include "text/rilievi_testo.h"
 
 namespace scen::tool {
-namespace {
-
-struct opzioni_lint {
-  std::string linea;
-  std::string treno;
-  opzioni_identita identita;
-  bool senza_linea = false;
-  bool json = false;
-  opzioni_avvisi avvisi;
-};
 
 int esegui_lint(const opzioni_lint& o, const sorgenti_lette& lette, std::ostream& out) {
   const std::string& linea = lette.linea;
@@ -48,8 +39,6 @@ int esegui_lint(const opzioni_lint& o, const sorgenti_lette& lette, std::ostream
   if (n.errori > 0) return exit_status::problem;
   return o.avvisi.werror && n.avvisi > 0 ? exit_status::problem : exit_status::clean;
 }
-
-}  // namespace
 
 comando registra_lint(CLI::App& app, const command_entry& entry) {
   auto o = std::make_shared<opzioni_lint>();

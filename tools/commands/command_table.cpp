@@ -45,8 +45,8 @@ constexpr option_entry warning_choice =
           "error; may be repeated, a later choice for a name replacing an earlier one; \"explain\" lists the names");
 
 // Built on first use, not at start: most calls of the tool use one entry.
-const std::array<command_entry, 10>& all_commands() {
-  static const std::array<command_entry, 10> commands{{
+const std::array<command_entry, 11>& all_commands() {
+  static const std::array<command_entry, 11> commands{{
       {"compile",
        "Compile a route source and a train source into the binary files, as the run does; the sources are only read",
        {route_source, train_source,
@@ -63,6 +63,19 @@ const std::array<command_entry, 10>& all_commands() {
         flag("--no-line-data", "Check as a compile without the plan view would read"),
         flag("--json", "Print the findings as one JSON object on standard output"), werror, warning_choice},
        registra_lint},
+      {"watch",
+       "Compile a route source and a train source again on every save of either, until Ctrl+C: each round tells "
+       "lint's findings, then compiles into DIR as compile does (the files are written even when the compile records "
+       "an error) and prints one line with the time and the outcome. A round starts 100 ms after the last change, "
+       "so a save made of several writes compiles once",
+       {route_source, train_source,
+        value("-o,--output", "DIR", "Folder to write the binary files into (created when missing)", true), route_name,
+        train_number, flag("--werror", "A round with a warning fails its compile: no file is written that round"),
+        warning_choice,
+        value("--map", "FILE",
+              "Also draw the compiled result on every round (as compile --map); an \".html\" page reloads itself "
+              "when it is drawn again, through the script FILE.reload.js written beside it")},
+       registra_watch},
       {"fmt",
        "Lay out route and train sources as the embedded ones are laid out, in place; only blanks and line ends "
        "change, and a source that cannot be read as fields is left as it is",

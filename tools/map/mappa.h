@@ -21,6 +21,19 @@ struct segno_mappa {
   std::string testo;     // UTF-8
 };
 
+// An HTML page that reloads itself when the files it shows change, with no
+// server: a page opened from a disk cannot read a neighbouring file, but it
+// can load a neighbouring script. Every second the page loads `script` anew
+// (a file beside it that sets `window.scenarioStamp`, see
+// testo_script_ricarica) and reloads itself when that stamp is no longer the
+// one it was written with.
+struct ricarica_pagina {
+  std::string script;  // the script's file name, beside the page (UTF-8)
+  std::string stamp;   // the stamp the page is written with
+};
+// The whole text of the script file that tells the page its stamp.
+std::string testo_script_ricarica(const std::string& stamp);
+
 struct opzioni_mappa {
   // The stretch drawn, in metres of route distance; the whole route when unset.
   std::optional<double> da, a;
@@ -31,6 +44,8 @@ struct opzioni_mappa {
   // its heading; none when the heading is empty.
   std::string titolo_sezione;
   std::vector<std::string> sezione;
+  // HTML only: the page reloads itself when the stamp changes.
+  std::optional<ricarica_pagina> ricarica;
 };
 
 enum class formato_mappa { svg, png, pdf, html };

@@ -188,9 +188,21 @@ void scrivi_pagina_html(const std::string& titolo, const std::vector<const scena
   }
   b.write("]}</script>\n<script>");
   b.write(viewer_js);
-  b.write("</script>\n</body></html>\n");
+  b.write("</script>\n");
+  if (o.ricarica) {
+    // A script element is the one neighbour a page from a disk may load; the
+    // time in its address keeps the browser from keeping an old copy.
+    b.write("<script>(function(){var s=" + js(o.ricarica->stamp) + ",f=encodeURIComponent(" + js(o.ricarica->script) +
+            ");setInterval(function(){var e=document.createElement('script');"
+            "e.src=f+'?t='+Date.now();e.onload=function(){e.remove();"
+            "if(typeof window.scenarioStamp==='string'&&window.scenarioStamp!==s)location.reload();};"
+            "e.onerror=function(){e.remove();};document.head.appendChild(e);},1000);})();</script>\n");
+  }
+  b.write("</body></html>\n");
   b.flush();
 }
+
+std::string testo_script_ricarica(const std::string& stamp) { return "window.scenarioStamp=" + js(stamp) + ";\n"; }
 
 void scrivi_html(const scenario_decodificato& d, const opzioni_mappa& o, byte_sink& out) {
   scrivi_pagina_html(leggibile_da_1252(d.id.nome_linea) + " \xC2\xB7 train " + leggibile_da_1252(d.id.nome_treno), {&d},

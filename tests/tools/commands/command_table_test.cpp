@@ -103,8 +103,8 @@ TEST(CommandTable, NamesAndLookUpCoverEveryCommand) {
     EXPECT_EQ(find_command(c.name), &c);
   }
   EXPECT_EQ(find_command("help"), nullptr);
-  EXPECT_EQ(command_names("and"), "compile, lint, fmt, export, dump, check, map, diff, explain and lsp");
-  EXPECT_EQ(command_names("or"), "compile, lint, fmt, export, dump, check, map, diff, explain or lsp");
+  EXPECT_EQ(command_names("and"), "compile, lint, watch, fmt, export, dump, check, map, diff, explain and lsp");
+  EXPECT_EQ(command_names("or"), "compile, lint, watch, fmt, export, dump, check, map, diff, explain or lsp");
 }
 
 // Every help and every message that lists the commands comes from the

@@ -1,10 +1,13 @@
 // The HTML viewer in a real browser: headless Chromium loads the page
 // inside a driver page, which zooms by wheel and keyboard, searches a
-// station, hovers it and reads the tooltip, and prints what it saw. Skipped
-// when no Chromium is installed, but in CI, where that is a failure.
+// station, hovers it and reads the tooltip, and prints what it saw; the page
+// watch draws reloads itself on a new stamp. Skipped when no Chromium is
+// installed, but in CI, where that is a failure.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -76,6 +79,44 @@ window.onload = function () {
 </script></body></html>
 )html";
 
+// Opens `dir`/driver.html in headless Chromium and returns what its
+// <pre id="out"> shows, as JSON; a script error of the page fails the test.
+nlohmann::json guida_in_chromium(const fs::path& chromium, const fs::path& dir) {
+  fs::create_directories(dir / "profile");
+  const auto r = test_util::run_process(
+      {chromium.string(), "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+       "--disable-component-update", "--disable-sync", "--no-first-run",
+       "--user-data-dir=" + (dir / "profile").string(), "--allow-file-access-from-files", "--enable-logging=stderr",
+       "--v=0", "--virtual-time-budget=10000", "--dump-dom", "file://" + (dir / "driver.html").string()},
+      dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Script errors of the page reach the browser's log as console messages.
+  EXPECT_EQ(r.err.find("Uncaught"), std::string::npos) << r.err;
+  const auto da = r.out.find("<pre id=\"out\">"), a = r.out.find("</pre>");
+  if (da == std::string::npos || a == std::string::npos) {
+    ADD_FAILURE() << r.out;
+    return nlohmann::json::object();
+  }
+  std::string testo = r.out.substr(da + 14, a - da - 14);
+  for (const auto& [e, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+    for (auto at = testo.find(e); at != std::string::npos; at = testo.find(e, at + 1)) {
+      testo.replace(at, std::strlen(e), c);
+    }
+  }
+  return nlohmann::json::parse(testo);
+}
+
+// Counts the loads of the page watch drew, in a frame, over some seconds
+// of the browser's virtual time.
+constexpr const char* pagina_conta_caricamenti = R"html(<!DOCTYPE html>
+<html><body><iframe id="f" src="map.html"></iframe><pre id="out">pending</pre>
+<script>
+let loads = 0;
+document.getElementById('f').onload = function () { loads++; };
+setTimeout(function () { document.getElementById('out').textContent = JSON.stringify({ loads: loads }); }, 4500);
+</script></body></html>
+)html";
+
 TEST(Viewer, OpensInChromiumZoomsAndFindsAStation) {
   const auto chromium = trova_chromium();
   if (!chromium) {
@@ -88,26 +129,7 @@ TEST(Viewer, OpensInChromiumZoomsAndFindsAStation) {
   test_util::compila_incorporato(dir.path());
   ASSERT_EQ(run_tool({"map", ".", "-o", "route.html"}, dir.path()).status, 0);
   test_util::write_file(dir.path() / "driver.html", pagina_guida);
-  fs::create_directories(dir.path() / "profile");
-  const auto r = test_util::run_process(
-      {chromium->string(), "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-       "--disable-component-update", "--disable-sync", "--no-first-run",
-       "--user-data-dir=" + (dir.path() / "profile").string(), "--allow-file-access-from-files",
-       "--enable-logging=stderr", "--v=0", "--virtual-time-budget=10000", "--dump-dom",
-       "file://" + (dir.path() / "driver.html").string()},
-      dir.path());
-  ASSERT_EQ(r.status, 0) << r.err;
-  // Script errors of the page reach the browser's log as console messages.
-  EXPECT_EQ(r.err.find("Uncaught"), std::string::npos) << r.err;
-  const auto da = r.out.find("<pre id=\"out\">"), a = r.out.find("</pre>");
-  ASSERT_NE(da, std::string::npos) << r.out;
-  std::string testo = r.out.substr(da + 14, a - da - 14);
-  for (const auto& [e, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
-    for (auto at = testo.find(e); at != std::string::npos; at = testo.find(e, at + 1)) {
-      testo.replace(at, std::strlen(e), c);
-    }
-  }
-  const auto j = nlohmann::json::parse(testo);
+  const auto j = guida_in_chromium(*chromium, dir.path());
   EXPECT_EQ(j["ready"], "1");
   EXPECT_EQ(j["errors"], "");
   EXPECT_GE(j["planTexts"].get<int>(), 19);  // a name for every station of the route
@@ -120,6 +142,32 @@ TEST(Viewer, OpensInChromiumZoomsAndFindsAStation) {
   EXPECT_EQ(j["status"].get<std::string>().rfind(scheda, 0), 0u) << j["status"];
   EXPECT_EQ(j["tip"].get<std::string>().rfind(scheda, 0), 0u) << j["tip"];
   EXPECT_EQ(j["tipShown"], "block");
+}
+
+// The page watch draws reloads itself when the stamp of the script beside
+// it is no longer its own, and only then.
+TEST(Viewer, TheWatchPageReloadsWhenItsScriptsStampChanges) {
+  const auto chromium = trova_chromium();
+  if (!chromium) {
+    if (std::getenv("CI") != nullptr) FAIL() << "no chromium on PATH in CI (Debian package chromium)";
+    GTEST_SKIP() << "no chromium on PATH (Debian package chromium)";
+  }
+  temp_folder dir;
+  test_util::write_file(dir.path() / "route.txt", test_util::join_crlf(test_util::linea_piccola()));
+  test_util::write_file(dir.path() / "train.txt", test_util::join_crlf(test_util::treno_piccolo()));
+  {
+    test_util::running_process w({SCENARIO_TOOL_EXE, "watch", "route.txt", "train.txt", "-o", ".", "--map", "map.html"},
+                                 dir.path());
+    ASSERT_TRUE(w.wait_for_output([](const std::string& out) { return out.find(" round 1 ") != std::string::npos; },
+                                  std::chrono::seconds(20)))
+        << w.out() << w.err();
+    w.send(SIGTERM);
+    ASSERT_EQ(w.finish().status, 0);
+  }
+  test_util::write_file(dir.path() / "driver.html", pagina_conta_caricamenti);
+  EXPECT_EQ(guida_in_chromium(*chromium, dir.path())["loads"], 1) << "the stamp the page was drawn with";
+  test_util::write_file(dir.path() / "map.html.reload.js", "window.scenarioStamp=\"drawn again\";\n");
+  EXPECT_GE(guida_in_chromium(*chromium, dir.path())["loads"].get<int>(), 2) << "a new stamp";
 }
 
 }  // namespace
