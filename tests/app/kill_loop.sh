@@ -56,6 +56,7 @@ echo "kill loop: a clean run takes up to ${durata_us} us; delays spread over 0 t
 
 uccisi=0
 finiti=0
+giornali=0
 for ((i = 1; i <= n; i++)); do
   dir="$lavoro/corsa-$i"
   mkdir "$dir"
@@ -75,10 +76,17 @@ for ((i = 1; i <= n; i++)); do
     exit 1
   fi
 
+  giornale=0
   for file in "$dir"/* "$dir"/.[!.]*; do
     [[ -e "$file" ]] || continue
     nome="$(basename "$file")"
     [[ "$nome" == scenario ]] && continue
+    # A run killed while it replaced its set of files leaves the set's
+    # journal, which the next run in the folder finishes (checked below).
+    if [[ "$nome" == .scenario.journal && "$segnale" == KILL ]]; then
+      giornale=1
+      continue
+    fi
     if [[ "$nome" == .*.tmp-* || "$nome" == .scenario.lock ]]; then
       if [[ "$segnale" == KILL ]]; then continue; fi
       echo "run $i (SIG$segnale after ${ritardo_us} us): $nome left behind"
@@ -98,6 +106,26 @@ for ((i = 1; i <= n; i++)); do
       exit 1
     fi
   done
+  if ((giornale)); then
+    giornali=$((giornali + 1))
+    if ! "$dir/scenario" 2>"$dir.err"; then
+      echo "run $i: the run after a kill that left the set's journal failed: $(cat "$dir.err")"
+      exit 1
+    fi
+    for file in "$dir"/.[!.]*; do
+      [[ -e "$file" ]] || continue
+      echo "run $i: $(basename "$file") left behind by the run that finished the killed one's set"
+      exit 1
+    done
+    for file in "$riferimento"/*; do
+      nome="$(basename "$file")"
+      [[ "$nome" == *_linea.txt || "$nome" == *-.txt ]] && continue
+      if ! cmp -s "$file" "$dir/$nome"; then
+        echo "run $i: after the next run, $nome is not the run's file"
+        exit 1
+      fi
+    done
+  fi
   rm -rf "$dir" "$dir.err"
 done
-echo "kill loop: $n runs, $uccisi ended by SIG$segnale during the run, $finiti finished first; every final-name file was complete"
+echo "kill loop: $n runs, $uccisi ended by SIG$segnale during the run, $finiti finished first; every final-name file was complete; $giornali left the set's journal, and the next run finished the set"
