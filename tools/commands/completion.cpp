@@ -83,11 +83,11 @@ std::string powershell_quoted(std::string_view text) {
 // ends it and ":" would start the value's message.
 std::string zsh_help(std::string_view help) {
   std::string out;
-  for (const char c : zsh_quoted(help)) {
+  for (const char c : help) {
     if (c == '[' || c == ']' || c == ':' || c == '\\') out += '\\';
     out += c;
   }
-  return out;
+  return zsh_quoted(out);
 }
 
 // The zsh action for an option's value or an operand.

@@ -83,7 +83,9 @@ std::string option_text(const option_entry& o, const std::map<std::string_view, 
     s += " One of " + list + ".";
   }
   if (o.required && o.kind != option_kind::positional) s += " Required.";
-  if (const auto d = defaults.find(o.names); d != defaults.end()) s += " Default: " + bold(d->second) + ".";
+  if (const auto d = defaults.find(o.names); d != defaults.end()) {
+    s += " Default: " + bold(d->second) + (d->second == "." ? " (the current folder)." : ".");
+  }
   return s;
 }
 
@@ -135,7 +137,7 @@ std::string man_page(std::string_view docdir) {
   s += "A scenario is a route source and a train source, Windows\\-1252 text files; the compile turns them into "
        "three binary files that the simulator loads: the line data, the summary and the track.\n";
   s += ".PP\n" + roff_escaped(p.footer) + "\n";
-  s += ".PP\nColour is used on a terminal only, and never when \\fBNO_COLOR\\fR is set.\n";
+  s += ".PP\nColour is used on a terminal only, and never when \\fBNO_COLOR\\fR is set and not empty.\n";
 
   s += ".SH COMMANDS\n";
   for (const command_entry& c : command_table()) {
@@ -162,7 +164,7 @@ std::string man_page(std::string_view docdir) {
 
   s += ".SH ENVIRONMENT\n";
   s += ".TP\n" + bold("NO_COLOR") +
-       "\nWhen set (to anything, even empty), the findings are printed without colour, on a terminal as well.\n";
+       "\nWhen set and not empty, the findings are printed without colour, on a terminal as well.\n";
 
   const std::string formats = std::string(docdir) + "/formats.md";
   s += ".SH FILES\n";
