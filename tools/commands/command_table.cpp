@@ -84,7 +84,8 @@ const std::array<command_entry, 11>& all_commands() {
          .value_name = "FILE",
          .help = "Source to lay out: \"_linea.txt\" a route source, \"-.txt\" a train source, any other name told "
                  "by its keys",
-         .required = true},
+         .required = true,
+         .repeats = true},
         flag("--check",
              "Write nothing; list each file that would change, with the first line that would, and exit with status "
              "1 when there is one")},

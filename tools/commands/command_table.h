@@ -31,6 +31,7 @@ struct option_entry {
   std::string_view help{};
   bool required = false;
   bool shows_default = false;                   // the help names the value it has when not given
+  bool repeats = false;                         // an operand that may be given more than once
   std::span<const std::string_view> choices{};  // the only values it takes, when a fixed list
 };
 

@@ -43,17 +43,73 @@ std::string completes(const option_entry& o) {
   return "COMPREPLY=()";
 }
 
+// The warnings' names, and the choices -W takes: no-NAME and error=NAME.
+std::vector<std::string> warning_names() {
+  std::vector<std::string> out;
+  for (const voce_avviso& v : tabella_avvisi()) out.emplace_back(v.nome);
+  return out;
+}
+std::vector<std::string> warning_choices() {
+  std::vector<std::string> out;
+  for (const voce_avviso& v : tabella_avvisi()) {
+    out.push_back(fmt::format("no-{}", v.nome));
+    out.push_back(fmt::format("error={}", v.nome));
+  }
+  return out;
+}
+
+// A summary's first clause, short enough for a menu: up to the first ";"
+// or the first sentence's end.
+std::string_view first_clause(std::string_view summary) {
+  const auto semicolon = summary.find("; ");
+  const auto stop = summary.find(". ");
+  return summary.substr(0, std::min(semicolon, stop));
+}
+
+// Text inside a single-quoted word of zsh or PowerShell: a quote as the
+// shell takes one inside such a word.
+std::string zsh_quoted(std::string_view text) {
+  std::string out;
+  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out;
+}
+std::string powershell_quoted(std::string_view text) {
+  std::string out;
+  for (const char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out;
+}
+
+// An option's help inside the brackets of an _arguments spec, where "]"
+// ends it and ":" would start the value's message.
+std::string zsh_help(std::string_view help) {
+  std::string out;
+  for (const char c : help) {
+    if (c == '[' || c == ']' || c == ':' || c == '\\') out += '\\';
+    out += c;
+  }
+  return zsh_quoted(out);
+}
+
+// The zsh action for an option's value or an operand.
+std::string zsh_action(const option_entry& o) {
+  if (!o.choices.empty()) {
+    std::vector<std::string> c(o.choices.begin(), o.choices.end());
+    return "(" + joined(c) + ")";
+  }
+  if (o.value_name == "no-NAME|error=NAME") return "{compadd -a warning_choices}";
+  if (o.value_name == "NAME|CODE") return "{compadd -a warning_names}";
+  if (o.value_name == "DIR") return "_files -/";
+  if (o.value_name == "FILE") return "_files";
+  return " ";
+}
+
 }  // namespace
 
 std::string completion_bash() {
-  std::vector<std::string> commands, names, choices;
+  std::vector<std::string> commands;
   for (const command_entry& c : command_table()) commands.emplace_back(c.name);
   commands.emplace_back("help");
-  for (const voce_avviso& v : tabella_avvisi()) {
-    names.emplace_back(v.nome);
-    choices.push_back(fmt::format("no-{}", v.nome));
-    choices.push_back(fmt::format("error={}", v.nome));
-  }
+  const std::vector<std::string> names = warning_names(), choices = warning_choices();
   std::string s = fmt::format(
       "# bash completion for {0}, made from its command table\n"
       "_{1}() {{\n"
@@ -104,6 +160,162 @@ std::string completion_bash() {
   s += "    help) COMPREPLY=($(compgen -W \"${commands}\" -- \"${cur}\")) ;;\n";
   s += "  esac\n}\n";
   s += fmt::format("complete -o filenames -F _scenario_tool {}\n", program().name);
+  return s;
+}
+
+std::string completion_zsh() {
+  const std::string name(program().name);
+  std::string s = fmt::format(
+      "#compdef {0}\n"
+      "# zsh completion for {0}, made from its command table\n"
+      "_{0}() {{\n"
+      "  local curcontext=\"$curcontext\" state line\n"
+      "  local -a commands warning_names warning_choices\n"
+      "  warning_names=({1})\n"
+      "  warning_choices=({2})\n"
+      "  commands=(\n",
+      name, joined(warning_names()), joined(warning_choices()));
+  for (const command_entry& c : command_table()) {
+    s += fmt::format("    '{}:{}'\n", c.name, zsh_quoted(first_clause(c.summary)));
+  }
+  s += "    'help:Print the options of a command'\n  )\n";
+  s += "  _arguments -C \\\n"
+       "    '(- *)'{-h,--help}'[Print the commands and exit]' \\\n"
+       "    '(- *)--version[Print the version and exit]' \\\n"
+       "    '1:command:->command' \\\n"
+       "    '*::argument:->argument' && return\n"
+       "  case $state in\n"
+       "    command) _describe -t commands 'command' commands ;;\n"
+       "    argument)\n"
+       "      case $line[1] in\n";
+  for (const command_entry& c : command_table()) {
+    s += fmt::format("    {})\n      _arguments -s \\\n", c.name);
+    for (const option_entry& o : c.options) {
+      if (o.kind == option_kind::positional) {
+        s += fmt::format("        '{}:{}:{}' \\\n", o.repeats ? "*" : o.required ? "" : ":", o.names, zsh_action(o));
+        continue;
+      }
+      const std::vector<std::string_view> spelled = names_of(o.names);
+      std::string exclusive;
+      if (spelled.size() > 1) {
+        for (std::string_view n : spelled) exclusive += (exclusive.empty() ? "(" : " ") + std::string(n);
+        exclusive += ")";
+      }
+      // -W may be given again; its value is written in the same word.
+      const bool repeated = o.value_name == "no-NAME|error=NAME";
+      for (std::string_view n : spelled) {
+        std::string spec = (repeated ? "*" : exclusive) + std::string(n);
+        if (o.kind == option_kind::value) spec += repeated ? "+" : n.starts_with("--") ? "=" : "+";
+        spec += "[" + zsh_help(o.help) + "]";
+        if (o.kind == option_kind::value) spec += ":" + zsh_help(o.value_name) + ":" + zsh_action(o);
+        s += "        '" + spec + "' \\\n";
+      }
+    }
+    s += "        '(- *)'{-h,--help}'[Print the options of this command and exit]'\n      ;;\n";
+  }
+  s += "    help) _describe -t commands 'command' commands ;;\n";
+  s += "      esac ;;\n  esac\n}\n\n";
+  s += fmt::format("_{0} \"$@\"\n", name);
+  return s;
+}
+
+std::string completion_powershell() {
+  const std::string name(program().name);
+  std::string s = fmt::format(
+      "# PowerShell completion for {0}, made from its command table.\n"
+      "# Dot-source it from a profile: . path\\to\\{0}.ps1\n"
+      "Register-ArgumentCompleter -Native -CommandName '{0}', '{0}.exe' -ScriptBlock {{\n"
+      "    param($wordToComplete, $commandAst, $cursorPosition)\n"
+      "    $warningNames = @(",
+      name);
+  auto list = [](const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "'" : ", '") + powershell_quoted(w) + "'";
+    return out;
+  };
+  s += list(warning_names()) + ")\n    $warningChoices = @(" + list(warning_choices()) + ")\n";
+  // For each command: its summary, its operand's kind (FILE, DIR, NAME|CODE
+  // or none) and its options, each spelling with its value's kind ("" for a
+  // flag) and its help; fixed choices apart.
+  s += "    $table = [ordered]@{\n";
+  for (const command_entry& c : command_table()) {
+    std::string operand, options, choices;
+    for (const option_entry& o : c.options) {
+      if (o.kind == option_kind::positional) {
+        if (operand.empty()) operand = o.value_name;
+        continue;
+      }
+      for (std::string_view n : names_of(o.names)) {
+        options +=
+            fmt::format("                @('{}', '{}', '{}')\n", n,
+                        o.kind == option_kind::value ? powershell_quoted(o.value_name) : "", powershell_quoted(o.help));
+        if (!o.choices.empty()) {
+          std::vector<std::string> fixed(o.choices.begin(), o.choices.end());
+          choices += fmt::format("'{}' = @({}); ", n, list(fixed));
+        }
+      }
+    }
+    options += "                @('--help', '', 'Print the options of this command and exit')\n";
+    s += fmt::format(
+        "        '{}' = @{{\n"
+        "            Summary = '{}'\n"
+        "            Operand = '{}'\n"
+        "            Choices = @{{ {}}}\n"
+        "            Options = @(\n{}            )\n"
+        "        }}\n",
+        c.name, powershell_quoted(first_clause(c.summary)), powershell_quoted(operand), choices, options);
+  }
+  s += "    }\n";
+  s += R"ps(    function Result($text, $type, $tip) {
+        [System.Management.Automation.CompletionResult]::new($text, $text, $type, $(if ($tip) { $tip } else { $text }))
+    }
+    function Paths($word, [switch]$Folders) {
+        Get-ChildItem -Path "$word*" -Directory:$Folders -ErrorAction SilentlyContinue | ForEach-Object {
+            $path = if ($word -match '[\/]') { Join-Path (Split-Path $word) $_.Name } else { $_.Name }
+            if ($path -match '\s') { $path = "'$path'" }
+            Result $path $(if ($_.PSIsContainer) { 'ProviderContainer' } else { 'ProviderItem' }) $_.FullName
+        }
+    }
+    function Values($word, $kind, $choices) {
+        if ($choices) { $choices | Where-Object { $_ -like "$word*" } | ForEach-Object { Result $_ 'ParameterValue' $_ } }
+        elseif ($kind -eq 'DIR') { Paths $word -Folders }
+        elseif ($kind -eq 'FILE') { Paths $word }
+        elseif ($kind -eq 'NAME|CODE') { $warningNames | Where-Object { $_ -like "$word*" } | ForEach-Object { Result $_ 'ParameterValue' $_ } }
+        elseif ($kind -eq 'no-NAME|error=NAME') { $warningChoices | Where-Object { $_ -like "$word*" } | ForEach-Object { Result $_ 'ParameterValue' $_ } }
+    }
+    # The words before the one being completed.
+    $before = @($commandAst.CommandElements | Where-Object { $_.Extent.EndOffset -lt $cursorPosition } | ForEach-Object { $_.ToString() })
+    if ($before.Count -le 1) {
+        $table.Keys + @('help', '--help', '--version') | Where-Object { $_ -like "$wordToComplete*" } | ForEach-Object {
+            Result $_ $(if ($_ -like '-*') { 'ParameterName' } else { 'Command' }) $(if ($table.Contains($_)) { $table[$_].Summary })
+        }
+        return
+    }
+    $command = $before[1]
+    if ($command -eq 'help') {
+        $table.Keys | Where-Object { $_ -like "$wordToComplete*" } | ForEach-Object { Result $_ 'Command' $table[$_].Summary }
+        return
+    }
+    if (-not $table.Contains($command)) { return }
+    $entry = $table[$command]
+    $previous = $before[-1]
+    foreach ($option in $entry.Options) {
+        if ($option[0] -eq $previous -and $option[1]) {
+            Values $wordToComplete $option[1] $entry.Choices[$option[0]]
+            return
+        }
+    }
+    if ($wordToComplete -like '-W?*' -and ($entry.Options | Where-Object { $_[0] -eq '-W' })) {
+        Values $wordToComplete.Substring(2) 'no-NAME|error=NAME' $null | ForEach-Object { Result "-W$($_.CompletionText)" 'ParameterValue' $_.ToolTip }
+        return
+    }
+    if ($wordToComplete -like '-*') {
+        $entry.Options | Where-Object { $_[0] -like "$wordToComplete*" } | ForEach-Object { Result $_[0] 'ParameterName' $_[2] }
+        return
+    }
+    Values $wordToComplete $entry.Operand $null
+}
+)ps";
   return s;
 }
 
