@@ -58,4 +58,4 @@ if [[ "$what" != deb ]]; then
   rm -rf "$out/zip"
 fi
 echo "packages:"
-ls -1 "$out"/*.deb "$out"/*.zip 2>/dev/null | sed 's/^/  /'
+find "$out" -maxdepth 1 \( -name "*.deb" -o -name "*.zip" \) -printf "  %p\n" | sort
