@@ -241,4 +241,10 @@ class working_files final : public file_writer {
 // The folder that holds the running executable.
 std::filesystem::path program_folder();
 
+// Where a module the program loads at run time is: beside the executable
+// when it is there (the build tree), else in the installed modules' folder,
+// found relative to the executable so that an installed tree can be moved.
+// Missing from both, it names the installed place when that folder exists.
+std::filesystem::path module_file(std::string_view file_name);
+
 }  // namespace scen

@@ -1,5 +1,6 @@
-// The cairo backend as the tool sees it: the module beside the tool, loaded
-// the first time a PNG or PDF is asked for (see cairo_module.h).
+// The cairo backend as the tool sees it: the module beside the tool, or in
+// the installed modules' folder (module_file), loaded the first time a PNG or
+// PDF is asked for (see cairo_module.h).
 #include <dlfcn.h>
 
 #include <cstring>
@@ -31,7 +32,7 @@ F symbol_of(void* h, const std::filesystem::path& module, const char* name) {
 }
 
 cairo_module load_cairo_module() {
-  const std::filesystem::path module = program_folder() / SCENARIO_CAIRO_MODULE;
+  const std::filesystem::path module = module_file(SCENARIO_CAIRO_MODULE);
   // Never closed: cairo keeps state of its own until the process ends.
   void* h = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (h == nullptr) {

@@ -1,7 +1,8 @@
-// On POSIX systems the real window lives in a module beside the program,
-// loaded only when there is a display to show it on: a run without one does
-// not pay for loading FLTK and the X libraries. Without the module, or when
-// the display cannot be opened, the run goes on with the console.
+// On POSIX systems the real window lives in a module beside the program (or
+// in the installed modules' folder, see module_file), loaded only when there
+// is a display to show it on: a run without one does not pay for loading
+// FLTK and the X libraries. Without the module, or when the display cannot
+// be opened, the run goes on with the console.
 #include <memory>
 
 #include "platform/folder.h"
@@ -21,7 +22,7 @@ namespace {
 std::unique_ptr<window> load_graphic_window() {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return nullptr;
-  const auto module = program_folder() / SCENARIO_WINDOW_MODULE;
+  const auto module = module_file(SCENARIO_WINDOW_MODULE);
   // Never closed: the window's code must stay until the program ends.
   void* h = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (h == nullptr) return nullptr;
