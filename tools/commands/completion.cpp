@@ -79,7 +79,7 @@ std::string powershell_quoted(std::string_view text) {
   return out;
 }
 
-// An option's help inside the brackets of an _arguments spec, where "]"
+// An option's help inside the brackets of an _arguments entry, where "]"
 // ends it and ":" would start the value's message.
 std::string zsh_help(std::string_view help) {
   std::string out;
@@ -204,11 +204,11 @@ std::string completion_zsh() {
       // -W may be given again; its value is written in the same word.
       const bool repeated = o.value_name == "no-NAME|error=NAME";
       for (std::string_view n : spelled) {
-        std::string spec = (repeated ? "*" : exclusive) + std::string(n);
-        if (o.kind == option_kind::value) spec += repeated ? "+" : n.starts_with("--") ? "=" : "+";
-        spec += "[" + zsh_help(o.help) + "]";
-        if (o.kind == option_kind::value) spec += ":" + zsh_help(o.value_name) + ":" + zsh_action(o);
-        s += "        '" + spec + "' \\\n";
+        std::string entry = (repeated ? "*" : exclusive) + std::string(n);
+        if (o.kind == option_kind::value) entry += repeated ? "+" : n.starts_with("--") ? "=" : "+";
+        entry += "[" + zsh_help(o.help) + "]";
+        if (o.kind == option_kind::value) entry += ":" + zsh_help(o.value_name) + ":" + zsh_action(o);
+        s += "        '" + entry + "' \\\n";
       }
     }
     s += "        '(- *)'{-h,--help}'[Print the options of this command and exit]'\n      ;;\n";

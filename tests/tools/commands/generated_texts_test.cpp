@@ -112,16 +112,17 @@ TEST(GeneratedTexts, EveryOptionSpellingIsInEachCompletionUnderItsCommand) {
     for (const option_entry& o : c.options) {
       SCOPED_TRACE(std::string(o.names));
       if (o.kind == option_kind::positional) {
-        // An operand is completed by what it is: its spec in zsh, its kind in PowerShell.
+        // An operand is completed by what it is: its _arguments entry in zsh, its kind in PowerShell.
         EXPECT_NE(in_zsh.find(":" + std::string(o.names) + ":"), std::string::npos);
         continue;
       }
       for (const std::string& n : spellings(o.names)) {
         SCOPED_TRACE(n);
         EXPECT_TRUE(has_word(in_bash, n));
-        const bool in_a_spec = in_zsh.find(n + "[") != std::string::npos ||
-                               in_zsh.find(n + "=[") != std::string::npos || in_zsh.find(n + "+[") != std::string::npos;
-        EXPECT_TRUE(in_a_spec);
+        const bool in_an_entry = in_zsh.find(n + "[") != std::string::npos ||
+                                 in_zsh.find(n + "=[") != std::string::npos ||
+                                 in_zsh.find(n + "+[") != std::string::npos;
+        EXPECT_TRUE(in_an_entry);
         EXPECT_NE(in_powershell.find("@('" + n + "', '"), std::string::npos);
       }
     }
