@@ -168,6 +168,16 @@ const command_entry* find_command(std::string_view name) {
   return nullptr;
 }
 
+std::vector<std::string_view> option_spellings(std::string_view names) {
+  std::vector<std::string_view> out;
+  while (!names.empty()) {
+    const auto comma = names.find(',');
+    out.push_back(names.substr(0, comma));
+    names = comma == std::string_view::npos ? std::string_view{} : names.substr(comma + 1);
+  }
+  return out;
+}
+
 std::string command_names(std::string_view conjunction) {
   const auto& commands = all_commands();
   std::string out;

@@ -61,4 +61,7 @@ const command_entry* find_command(std::string_view name);
 // The commands' names as a sentence: "compile, lint, ... and diff" (or "or").
 std::string command_names(std::string_view conjunction);
 
+// The spellings of an option's names: "-o,--output" as {"-o", "--output"}.
+std::vector<std::string_view> option_spellings(std::string_view names);
+
 }  // namespace scen::tool

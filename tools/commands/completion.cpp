@@ -12,17 +12,6 @@
 namespace scen::tool {
 namespace {
 
-// "-o,--output" as "-o --output".
-std::vector<std::string_view> names_of(std::string_view names) {
-  std::vector<std::string_view> out;
-  while (!names.empty()) {
-    const auto comma = names.find(',');
-    out.push_back(names.substr(0, comma));
-    names = comma == std::string_view::npos ? std::string_view{} : names.substr(comma + 1);
-  }
-  return out;
-}
-
 std::string joined(const std::vector<std::string>& words) {
   std::string out;
   for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
@@ -135,7 +124,7 @@ std::string completion_bash() {
         continue;
       }
       std::vector<std::string> spelled;
-      for (std::string_view n : names_of(o.names)) spelled.emplace_back(n);
+      for (std::string_view n : option_spellings(o.names)) spelled.emplace_back(n);
       options.insert(options.end(), spelled.begin(), spelled.end());
       if (o.kind == option_kind::value) {
         std::string pattern;
@@ -195,7 +184,7 @@ std::string completion_zsh() {
         s += fmt::format("        '{}:{}:{}' \\\n", o.repeats ? "*" : o.required ? "" : ":", o.names, zsh_action(o));
         continue;
       }
-      const std::vector<std::string_view> spelled = names_of(o.names);
+      const std::vector<std::string_view> spelled = option_spellings(o.names);
       std::string exclusive;
       if (spelled.size() > 1) {
         for (std::string_view n : spelled) exclusive += (exclusive.empty() ? "(" : " ") + std::string(n);
@@ -245,7 +234,7 @@ std::string completion_powershell() {
         if (operand.empty()) operand = o.value_name;
         continue;
       }
-      for (std::string_view n : names_of(o.names)) {
+      for (std::string_view n : option_spellings(o.names)) {
         options +=
             fmt::format("                @('{}', '{}', '{}')\n", n,
                         o.kind == option_kind::value ? powershell_quoted(o.value_name) : "", powershell_quoted(o.help));

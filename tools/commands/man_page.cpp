@@ -15,17 +15,6 @@
 namespace scen::tool {
 namespace {
 
-// "-o,--output" as {"-o", "--output"}.
-std::vector<std::string_view> spellings(std::string_view names) {
-  std::vector<std::string_view> out;
-  while (!names.empty()) {
-    const auto comma = names.find(',');
-    out.push_back(names.substr(0, comma));
-    names = comma == std::string_view::npos ? std::string_view{} : names.substr(comma + 1);
-  }
-  return out;
-}
-
 std::string bold(std::string_view s) { return "\\fB" + roff_escaped(s) + "\\fR"; }
 std::string italic(std::string_view s) { return "\\fI" + roff_escaped(s) + "\\fR"; }
 
@@ -53,7 +42,7 @@ std::string option_heading(const option_entry& o) {
     return o.names == o.value_name ? italic(o.names) : italic(o.names) + " (" + italic(o.value_name) + ")";
   }
   std::string s;
-  for (std::string_view n : spellings(o.names)) s += (s.empty() ? "" : ", ") + bold(n);
+  for (std::string_view n : option_spellings(o.names)) s += (s.empty() ? "" : ", ") + bold(n);
   if (o.kind == option_kind::value) s += " " + italic(o.value_name);
   return s;
 }
@@ -67,7 +56,7 @@ std::map<std::string_view, std::string> defaults_of(const command_entry& c) {
   if (built.sub == nullptr) return out;
   for (const option_entry& o : c.options) {
     if (!o.shows_default || o.kind == option_kind::flag) continue;
-    const std::vector<std::string_view> names = spellings(o.names);
+    const std::vector<std::string_view> names = option_spellings(o.names);
     const CLI::Option* p = built.sub->get_option_no_throw(std::string(names.back()));
     if (p != nullptr && !p->get_default_str().empty()) out[o.names] = p->get_default_str();
   }

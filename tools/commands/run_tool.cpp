@@ -100,12 +100,8 @@ std::vector<std::string> nomi_comandi() {
 std::vector<std::string> opzioni_lunghe(const command_entry& c) {
   std::vector<std::string> out{"--help"};
   for (const option_entry& o : c.options) {
-    std::string_view nomi = o.names;
-    while (!nomi.empty()) {
-      const std::size_t virgola = nomi.find(',');
-      const std::string_view nome = nomi.substr(0, virgola);
+    for (const std::string_view nome : option_spellings(o.names)) {
       if (nome.starts_with("--")) out.emplace_back(nome);
-      nomi = virgola == std::string_view::npos ? std::string_view() : nomi.substr(virgola + 1);
     }
   }
   return out;
