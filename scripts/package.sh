@@ -22,8 +22,10 @@ if [[ "$what" != zip ]]; then
   bash scripts/install-deps.sh
   echo "== the .deb (build)"
   # An existing build/ keeps its settings (CI's has warnings as errors).
-  cmake -S . -B build "${launcher[@]}" >/dev/null
-  cmake --build build -j"$(nproc)" --target scenario scenario-tool scenario-tool-man scenario-tool-bash-completion
+  # The prefix the package installs into, so that the manual page names
+  # the documents where the package puts them.
+  cmake -S . -B build -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" >/dev/null
+  cmake --build build -j"$(nproc)" --target scenario scenario-tool scenario-tool-texts
   programs=("$PWD/build/src/scenario" "$PWD/build/tools/scenario-tool")
   modules=()
   for module in "$PWD/build/src/scenario_window.so" "$PWD/build/tools/scenario_tool_cairo.so"; do
