@@ -27,6 +27,7 @@
 #include "lsp/canale.h"
 #include "lsp/documento.h"
 #include "lsp/righe.h"
+#include "model/chilometri.h"
 #include "model/misure.h"
 #include "platform/path_text.h"
 #include "text/testo_utf8.h"
@@ -127,13 +128,6 @@ std::optional<std::string> leggi_compagno(const std::filesystem::path& p) {
   }
 }
 
-// "km 46+150" from a line kilometrage in metres.
-std::string testo_km(double metri) {
-  const auto m = static_cast<long long>(std::llround(metri));
-  const long long assoluti = m < 0 ? -m : m;
-  return fmt::format("km {}{}+{:03}", m < 0 ? "-" : "", assoluti / 1000, assoluti % 1000);
-}
-
 // The line kilometrage at a route position, from the compiled zones.
 std::optional<double> chilometrica(const modello& m, double metri) {
   std::optional<double> migliore_inizio;
@@ -151,7 +145,7 @@ std::optional<double> chilometrica(const modello& m, double metri) {
 
 std::string luogo(const modello& m, double metri) {
   const auto k = chilometrica(m, metri);
-  return k ? fmt::format("{:.0f} m ({})", metri, testo_km(*k)) : fmt::format("{:.0f} m", metri);
+  return k ? fmt::format("{:.0f} m ({})", metri, testo_chilometrica(*k)) : fmt::format("{:.0f} m", metri);
 }
 
 // "1.0.0" of the program's "scenario-tool 1.0.0".
