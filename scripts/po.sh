@@ -19,7 +19,7 @@ extract() {
     find src tools -name '*.cpp' -o -name '*.h' | sort > "$work/files"
   xgettext --language=C++ --from-code=UTF-8 --sort-by-file --no-wrap \
     --keyword=tr --keyword=tr_n:1,2 --keyword=trf --keyword=trf_n:1,2 --keyword=mark_tr \
-    --package-name=scenario --msgid-bugs-address= --files-from="$work/files" -o "$1"
+    --force-po --package-name=scenario --msgid-bugs-address=scenario@localhost --files-from="$work/files" -o "$1"
 }
 
 case "$what" in
@@ -46,7 +46,7 @@ case "$what" in
     report "untranslated in po/it.po" "$work/untranslated"
     msgattrib --only-fuzzy po/it.po > "$work/fuzzy"
     report "fuzzy in po/it.po" "$work/fuzzy"
-    msgmerge --quiet --no-fuzzy-matching -o "$work/merged.po" po/it.po "$work/scenario.pot"
+    msgmerge --quiet --force-po --no-fuzzy-matching -o "$work/merged.po" po/it.po "$work/scenario.pot"
     msgattrib --untranslated --no-obsolete "$work/merged.po" > "$work/missing"
     grep -q '^msgid "[^"]' "$work/missing" || : > "$work/missing"
     report "sentences of the code missing from po/it.po (bash scripts/po.sh update)" "$work/missing"
