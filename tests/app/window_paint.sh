@@ -30,7 +30,7 @@ export DISPLAY=":$(head -n1 "$lavoro/display")"
 
 cp "$demo" "$lavoro/"
 [[ -f "$(dirname "$demo")/scenario_window.so" ]] && cp "$(dirname "$demo")/scenario_window.so" "$lavoro/"
-"${runner[@]}" "$lavoro/$(basename "$demo")" 30 2>/dev/null &
+"${runner[@]}" "$lavoro/$(basename "$demo")" 30 2>"$lavoro/demo.err" &
 demo_pid=$!
 
 geometry=""
@@ -39,7 +39,17 @@ for _ in $(seq 600); do
   [[ -n "$geometry" ]] && break
   sleep 0.1
 done
-if [[ -z "$geometry" ]]; then echo "window paint: no window appeared"; exit 1; fi
+if [[ -z "$geometry" ]]; then
+  # What there is to know: whether the demo still runs, what it said, and
+  # which windows the display holds.
+  echo "window paint: no window appeared"
+  if kill -0 "$demo_pid" 2>/dev/null; then echo "the demo is still running"; else
+    wait "$demo_pid" && echo "the demo ended with status 0" || echo "the demo ended with status $?"
+  fi
+  sed 's/^/demo: /' "$lavoro/demo.err" | head -20
+  xwininfo -root -tree 2>&1 | head -20
+  exit 1
+fi
 sleep 1
 import -window root "$lavoro/shot.png"
 # The window's client area, as xwininfo placed it: WxH+X+Y.
