@@ -7,9 +7,9 @@
 //
 // On Windows the program starts from the wide command line (wmain, linked
 // with -municode), so that a path in any script reaches it whole. What it
-// prints stays UTF-8 bytes on both systems, as the paths it names are: a
-// console set to another code page shows those letters wrongly, a file or a
-// pipe gets them exactly.
+// prints is UTF-8 on both systems, as the paths it names are: a file or a
+// pipe gets those bytes exactly, and a Windows console gets the characters
+// they spell (the platform's sinks write to a console with WriteConsoleW).
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -24,13 +24,13 @@
 
 namespace {
 
-// Standard output through a buffer of its own, so that a write that fails
+// Standard output (and error) through a buffer of its own, so that a write that fails
 // (a full disk, /dev/full) throws at once instead of being dropped by the
 // stream: the output is the command's result, and a truncated one must not
 // end with status 0.
-class stdout_buffer final : public std::streambuf {
+class sink_buffer final : public std::streambuf {
  public:
-  explicit stdout_buffer(scen::text_sink& destination) : destination_(destination) {
+  explicit sink_buffer(scen::text_sink& destination) : destination_(destination) {
     setp(block_, block_ + sizeof block_);
   }
 
@@ -72,18 +72,24 @@ int main(int argc, char** argv) {
   for (const std::string& a : arguments) utf8_argv.push_back(a.c_str());
   utf8_argv.push_back(nullptr);
   scen::stdout_sink real_stdout;
-  stdout_buffer buffer(real_stdout);
+  sink_buffer buffer(real_stdout);
   std::ostream out(&buffer);
+  // Messages through the platform's sink too, as each is written (unitbuf):
+  // on a Windows console they go out as the characters they spell.
+  scen::stderr_sink real_stderr;
+  sink_buffer err_buffer(real_stderr);
+  std::ostream err(&err_buffer);
+  err << std::unitbuf;
   // The buffer's platform_error passes through the stream as it is.
   out.exceptions(std::ios::badbit);
   try {
-    const int status = scen::tool::run_tool(argc, utf8_argv.data(), out, std::cerr);
+    const int status = scen::tool::run_tool(argc, utf8_argv.data(), out, err);
     // A stream that failed has told so already, through the command's status.
     if (!out.bad()) out.flush();
     return status;
   } catch (const scen::platform_error& e) {
     // Standard output failed while an error was being told on it.
-    std::cerr << "scenario-tool: " << e.what() << '\n';
+    err << "scenario-tool: " << e.what() << '\n';
     return scen::exit_status::failure;
   } catch (const std::ios_base::failure&) {
     // Written to after it failed: the failure was told when it happened.

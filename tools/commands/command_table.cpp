@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/comandi.h"
+#include "platform/language.h"
 
 namespace scen::tool {
 namespace {
@@ -185,6 +186,26 @@ std::string command_names(std::string_view conjunction) {
     if (i > 0) out += i + 1 == commands.size() ? " " + std::string(conjunction) + " " : ", ";
     out += commands[i].name;
   }
+  return out;
+}
+
+constexpr std::array<std::string_view, 2> languages{"it", "en"};
+
+std::span<const option_entry> common_options() {
+  static const std::array<option_entry, 1> common{{
+      {.names = "--lang",
+       .kind = option_kind::value,
+       .value_name = "LANG",
+       .help = mark_tr("Language of the messages: it (Italian) or en (English); by default the user's, from the "
+                       "system's settings"),
+       .choices = languages},
+  }};
+  return common;
+}
+
+std::vector<option_entry> options_of(const command_entry& c) {
+  std::vector<option_entry> out(c.options.begin(), c.options.end());
+  for (const option_entry& o : common_options()) out.push_back(o);
   return out;
 }
 

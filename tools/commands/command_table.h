@@ -58,6 +58,13 @@ std::span<const command_entry> command_table();
 // The entry named `name`, or nullptr.
 const command_entry* find_command(std::string_view name);
 
+// The options every command takes besides its own (--lang, the language of
+// the messages), shown with each command's help, in the manual page and in
+// the completions.
+std::span<const option_entry> common_options();
+// A command's own options, then the common ones.
+std::vector<option_entry> options_of(const command_entry& c);
+
 // The commands' names as a sentence: "compile, lint, ... and diff" (or "or").
 std::string command_names(std::string_view conjunction);
 

@@ -118,7 +118,7 @@ std::string completion_bash() {
   for (const command_entry& c : command_table()) {
     std::vector<std::string> options;
     std::string values, operands;
-    for (const option_entry& o : c.options) {
+    for (const option_entry& o : options_of(c)) {
       if (o.kind == option_kind::positional) {
         if (operands.empty()) operands = completes(o);
         continue;
@@ -179,7 +179,7 @@ std::string completion_zsh() {
        "      case $line[1] in\n";
   for (const command_entry& c : command_table()) {
     s += fmt::format("    {})\n      _arguments -s \\\n", c.name);
-    for (const option_entry& o : c.options) {
+    for (const option_entry& o : options_of(c)) {
       if (o.kind == option_kind::positional) {
         s += fmt::format("        '{}:{}:{}' \\\n", o.repeats ? "*" : o.required ? "" : ":", o.names, zsh_action(o));
         continue;
@@ -229,7 +229,7 @@ std::string completion_powershell() {
   s += "    $table = [ordered]@{\n";
   for (const command_entry& c : command_table()) {
     std::string operand, options, choices;
-    for (const option_entry& o : c.options) {
+    for (const option_entry& o : options_of(c)) {
       if (o.kind == option_kind::positional) {
         if (operand.empty()) operand = o.value_name;
         continue;

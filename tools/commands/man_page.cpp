@@ -28,9 +28,9 @@ std::string operand_shown(const option_entry& o) {
 std::string synopsis_of(const command_entry& c) {
   std::string s = bold(program().name) + " " + bold(c.name);
   bool any_option = false;
-  for (const option_entry& o : c.options) any_option = any_option || o.kind != option_kind::positional;
+  for (const option_entry& o : options_of(c)) any_option = any_option || o.kind != option_kind::positional;
   if (any_option) s += " [\\fIOPTION\\fR]...";
-  for (const option_entry& o : c.options) {
+  for (const option_entry& o : options_of(c)) {
     if (o.kind == option_kind::positional) s += " " + operand_shown(o);
   }
   return s;
@@ -54,7 +54,7 @@ std::map<std::string_view, std::string> defaults_of(const command_entry& c) {
   CLI::App app;
   const comando built = c.add(app, c);
   if (built.sub == nullptr) return out;
-  for (const option_entry& o : c.options) {
+  for (const option_entry& o : options_of(c)) {
     if (!o.shows_default || o.kind == option_kind::flag) continue;
     const std::vector<std::string_view> names = option_spellings(o.names);
     const CLI::Option* p = built.sub->get_option_no_throw(std::string(names.back()));
@@ -136,7 +136,7 @@ std::string man_page(std::string_view docdir) {
     if (!text.empty() && text.back() != '.') text += ".";
     s += text + "\n";
     const auto defaults = defaults_of(c);
-    for (const option_entry& o : c.options) {
+    for (const option_entry& o : options_of(c)) {
       s += ".TP\n" + option_heading(o) + "\n" + option_text(o, defaults) + "\n";
     }
     s += ".TP\n" + bold("-h") + ", " + bold("--help") + "\nPrint this command's options and exit.\n";

@@ -14,6 +14,7 @@
 #include "commands/comandi.h"
 #include "model/testo.h"
 #include "platform/folder_lock.h"
+#include "platform/language.h"
 #include "platform/path_text.h"
 #include "platform/platform_error.h"
 
@@ -66,6 +67,49 @@ std::vector<comando> registra_comandi(CLI::App& app, int argc, const char* const
   return comandi;
 }
 
+// --lang, anywhere before a "--": the language is set and the option taken
+// out of the arguments before anything else is read, so that every message,
+// usage errors and help included, is in the language chosen. The parser
+// knows the option only to show it in the help. False, with the message,
+// for a value that names no language we have.
+bool togli_opzione_lingua(std::vector<const char*>& argv, std::string& errore) {
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--") return true;
+    if (a != "--lang" && !a.starts_with("--lang=")) continue;
+    const bool separata = a == "--lang";
+    if (separata && i + 1 == argv.size()) {
+      errore = tr("--lang needs a value: it or en");
+      return false;
+    }
+    const std::string_view valore = separata ? std::string_view(argv[i + 1]) : a.substr(7);
+    const std::optional<language> l = language_from_code(valore);
+    if (!l) {
+      errore = trf("--lang takes it or en, not \"{}\"", valore);
+      return false;
+    }
+    set_language(*l);
+    argv.erase(argv.begin() + static_cast<std::ptrdiff_t>(i), argv.begin() + static_cast<std::ptrdiff_t>(i) + (separata ? 2 : 1));
+    --i;
+  }
+  return true;
+}
+
+// Each command's parser shows the common options in its help (their values
+// were taken out of the arguments before the parse).
+void aggiungi_opzioni_comuni(CLI::App& app, const std::vector<comando>& comandi) {
+  static std::string ignorata;
+  const auto aggiungi = [](CLI::App& a) {
+    for (const option_entry& o : common_options()) {
+      a.add_option(std::string(o.names), ignorata, tr(o.help.data()))->type_name(std::string(o.value_name));
+    }
+  };
+  aggiungi(app);
+  for (const comando& c : comandi) {
+    if (c.sub != nullptr) aggiungi(*c.sub);
+  }
+}
+
 // The known word nearest to a mistyped one, when it is near enough to be
 // what was meant: a unique word it begins, or one within a third of its
 // length in edits (one for a word of three letters or fewer, else at least
@@ -99,7 +143,7 @@ std::vector<std::string> nomi_comandi() {
 // The long options of a command, as the table spells them, and --help.
 std::vector<std::string> opzioni_lunghe(const command_entry& c) {
   std::vector<std::string> out{"--help"};
-  for (const option_entry& o : c.options) {
+  for (const option_entry& o : options_of(c)) {
     for (const std::string_view nome : option_spellings(o.names)) {
       if (nome.starts_with("--")) out.emplace_back(nome);
     }
@@ -150,7 +194,9 @@ int aiuto(CLI::App& app, const std::vector<comando>& comandi, int argc, const ch
 
 }  // namespace
 
-int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+namespace {
+
+int run_tool_senza_lingua(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   const program_entry& p = program();
   CLI::App app{std::string(p.summary)};
   app.name(std::string(p.name));
@@ -158,6 +204,7 @@ int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream&
   app.require_subcommand(1);
   app.footer(std::string(p.footer));
   const std::vector<comando> comandi = registra_comandi(app, argc, argv);
+  aggiungi_opzioni_comuni(app, comandi);
   bool json = false;
   for (int i = 1; i < argc; ++i) json = json || std::strcmp(argv[i], "--json") == 0;
 
@@ -190,6 +237,19 @@ int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream&
     if (c.sub->parsed()) return esegui_protetto(c, json, out, err);
   }
   return exit_status::failure;
+}
+
+}  // namespace
+
+int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  std::vector<const char*> senza_lingua(argv, argv + argc);
+  std::string errore;
+  if (!togli_opzione_lingua(senza_lingua, errore)) {
+    bool json = false;
+    for (int i = 1; i < argc; ++i) json = json || std::strcmp(argv[i], "--json") == 0;
+    return errore_di_uso(errore, json, out, err);
+  }
+  return run_tool_senza_lingua(static_cast<int>(senza_lingua.size()), senza_lingua.data(), out, err);
 }
 
 }  // namespace scen::tool

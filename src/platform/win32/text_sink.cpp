@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "platform/platform_error.h"
 #include "platform/win32/system_text.h"
 
@@ -13,6 +15,31 @@ DWORD piece_of(std::string_view text) {
   return text.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(text.size());
 }
 
+// A console takes text as UTF-16 (WriteConsoleW), whatever its code page:
+// the UTF-8 of a message becomes the characters it spells. False when `h` is
+// no console (a file, a pipe): those get the UTF-8 bytes themselves.
+bool write_console(HANDLE h, std::string_view text) {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(h, &mode)) return false;
+  while (!text.empty()) {
+    // A piece ends on a character's first byte, so no character is cut.
+    std::size_t size = text.size() > 0x100000 ? 0x100000 : text.size();
+    while (size < text.size() && size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+    const int n = static_cast<int>(size);
+    const int wide = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), n, nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(wide), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), n, w.data(), wide);
+    for (const wchar_t* at = w.data(); at < w.data() + w.size();) {
+      DWORD written = 0;
+      const auto left = static_cast<DWORD>(w.data() + w.size() - at);
+      if (!::WriteConsoleW(h, at, left, &written, nullptr) || written == 0) return true;
+      at += written;
+    }
+    text.remove_prefix(size);
+  }
+  return true;
+}
+
 }  // namespace
 
 // The program is a GUI-subsystem executable: standard error is a handle only
@@ -21,6 +48,7 @@ DWORD piece_of(std::string_view text) {
 void stderr_sink::write(std::string_view text) {
   const HANDLE h = ::GetStdHandle(STD_ERROR_HANDLE);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
+  if (write_console(h, text)) return;
   while (!text.empty()) {
     DWORD written = 0;
     if (!::WriteFile(h, text.data(), piece_of(text), &written, nullptr) || written == 0) return;
@@ -34,6 +62,7 @@ void stdout_sink::write(std::string_view text) {
     if (text.empty()) return;
     throw platform_error("standard output", "there is no standard output");
   }
+  if (write_console(h, text)) return;
   while (!text.empty()) {
     DWORD written = 0;
     if (!::WriteFile(h, text.data(), piece_of(text), &written, nullptr)) {

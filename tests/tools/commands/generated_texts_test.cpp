@@ -70,7 +70,7 @@ TEST(GeneratedTexts, EveryCommandAndOptionIsInTheManualPageUnderItsCommand) {
     CLI::App app;
     const comando parser = c.add(app, c);
     ASSERT_NE(parser.sub, nullptr);
-    for (const option_entry& o : c.options) {
+    for (const option_entry& o : options_of(c)) {
       SCOPED_TRACE(std::string(o.names));
       // The value it has when not given, as --help shows it.
       const CLI::Option* p = parser.sub->get_option_no_throw(spellings(o.names).back());
@@ -109,7 +109,7 @@ TEST(GeneratedTexts, EveryOptionSpellingIsInEachCompletionUnderItsCommand) {
     ASSERT_FALSE(in_zsh.empty());
     ASSERT_FALSE(in_powershell.empty());
     EXPECT_NE(zsh.find("    '" + name + ":"), std::string::npos);  // the commands' menu
-    for (const option_entry& o : c.options) {
+    for (const option_entry& o : options_of(c)) {
       SCOPED_TRACE(std::string(o.names));
       if (o.kind == option_kind::positional) {
         // An operand is completed by what it is: its _arguments entry in zsh, its kind in PowerShell.
@@ -135,7 +135,7 @@ TEST(GeneratedTexts, EveryOptionSpellingIsInItsCommandsHelp) {
     SCOPED_TRACE(std::string(c.name));
     const test_util::tool_result help = test_util::run_tool_in_process({std::string(c.name), "--help"}, here);
     ASSERT_EQ(help.status, exit_status::clean);
-    for (const option_entry& o : c.options) {
+    for (const option_entry& o : options_of(c)) {
       for (const std::string& n : spellings(o.names)) EXPECT_TRUE(has_word(help.out, n)) << n << "\n" << help.out;
     }
   }
