@@ -1,7 +1,7 @@
 #include "model/chilometri.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 #include "platform/language.h"
 

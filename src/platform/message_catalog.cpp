@@ -1,6 +1,5 @@
 #include "platform/message_catalog.h"
 
-
 namespace scen {
 namespace {
 
@@ -32,9 +31,7 @@ message_catalog::message_catalog(std::string_view mo) {
   const std::uint32_t n = word_at(mo, 8, big);
   const std::uint32_t o = word_at(mo, 12, big);
   const std::uint32_t t = word_at(mo, 16, big);
-  const auto table_fits = [&](std::uint32_t at) {
-    return at % 4 == 0 && at <= mo.size() && (mo.size() - at) / 8 >= n;
-  };
+  const auto table_fits = [&](std::uint32_t at) { return at % 4 == 0 && at <= mo.size() && (mo.size() - at) / 8 >= n; };
   if (!table_fits(o) || !table_fits(t)) return;
   mo_ = mo;
   big_endian_ = big;

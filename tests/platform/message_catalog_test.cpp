@@ -16,6 +16,7 @@
 namespace scen {
 namespace {
 
+using namespace std::string_literals;
 using entries = std::vector<std::pair<std::string, std::string>>;
 
 void put_word(std::string& out, std::uint32_t w, bool big_endian) {
@@ -53,7 +54,8 @@ std::string mo_of(entries e, bool big_endian = false) {
 const entries sample{
     {"", "Content-Type: text/plain; charset=UTF-8\n"},
     {"unknown key \"{}\"", "chiave \"{}\" sconosciuta"},
-    {"{} signal\0{} signals", "{} segnale\0{} segnali"},
+    // Literals of std::string: a plural entry holds its forms past a NUL.
+    {"{} signal\0{} signals"s, "{} segnale\0{} segnali"s},
     {"not translated", ""},
     {"a", "una"},
 };

@@ -37,7 +37,7 @@ printf 'stazoine, 100\r\nvelocita, 1675, 7,5\r\n' >>errato-.txt
 lint() { "$@" lint "$route" errato-.txt 2>&1 || true; }
 english="$(LC_ALL=C lint "$tool")"
 italian_lang="$(LANG=it_IT.UTF-8 lint "$tool")"
-italian_messages="$(LANG=en_US.UTF-8 LC_MESSAGES=it_IT.UTF-8 lint "$tool")"
+italian_messages="$(LANG=C.UTF-8 LC_MESSAGES=it_IT.UTF-8 lint "$tool")"
 italian_all="$(LANG=C LC_ALL=it_IT.UTF-8 lint "$tool")"
 italian_option="$(LC_ALL=C lint "$tool" --lang it)"
 english_option="$(LANG=it_IT.UTF-8 lint "$tool" --lang en)"

@@ -89,7 +89,8 @@ bool togli_opzione_lingua(std::vector<const char*>& argv, std::string& errore) {
       return false;
     }
     set_language(*l);
-    argv.erase(argv.begin() + static_cast<std::ptrdiff_t>(i), argv.begin() + static_cast<std::ptrdiff_t>(i) + (separata ? 2 : 1));
+    argv.erase(argv.begin() + static_cast<std::ptrdiff_t>(i),
+               argv.begin() + static_cast<std::ptrdiff_t>(i) + (separata ? 2 : 1));
     --i;
   }
   return true;

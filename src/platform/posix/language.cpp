@@ -62,8 +62,7 @@ bool gettext_ready() {
     }
     if (name == nullptr) return false;
     if (::setenv("LANGUAGE", "it", 1) != 0) return false;
-    return ::bindtextdomain(domain, folder.c_str()) != nullptr &&
-           ::bind_textdomain_codeset(domain, "UTF-8") != nullptr;
+    return ::bindtextdomain(domain, folder.c_str()) != nullptr && ::bind_textdomain_codeset(domain, "UTF-8") != nullptr;
   }();
   return ready;
 }

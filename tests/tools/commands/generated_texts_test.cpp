@@ -3,6 +3,7 @@
 // option spelling of it, nor the manual an exit status. The checks walk the
 // table, so an option added to it is checked everywhere at once.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -72,10 +73,13 @@ TEST(GeneratedTexts, EveryCommandAndOptionIsInTheManualPageUnderItsCommand) {
     ASSERT_NE(parser.sub, nullptr);
     for (const option_entry& o : options_of(c)) {
       SCOPED_TRACE(std::string(o.names));
-      // The value it has when not given, as --help shows it.
+      // The value it has when not given, as --help shows it (the common
+      // options are taken out before the command's parser reads anything).
       const CLI::Option* p = parser.sub->get_option_no_throw(spellings(o.names).back());
-      ASSERT_NE(p, nullptr);
-      if (o.shows_default && !p->get_default_str().empty()) {
+      const bool common = std::any_of(common_options().begin(), common_options().end(),
+                                      [&](const option_entry& e) { return e.names == o.names; });
+      ASSERT_TRUE(common || p != nullptr);
+      if (!common && o.shows_default && !p->get_default_str().empty()) {
         EXPECT_NE(part.find("Default: \\fB" + roff_escaped(p->get_default_str()) + "\\fR"), std::string::npos);
       }
       if (o.kind == option_kind::positional) {

@@ -145,8 +145,8 @@ TEST_F(sessione, AScriptedSessionAnswersEachMessage) {
   const std::string h = u[0]["result"]["contents"]["value"].get<std::string>();
   EXPECT_NE(h.find("stazione"), std::string::npos) << h;
   EXPECT_NE(h.find("cell"), std::string::npos) << h;
-  EXPECT_NE(h.find("km 82+900"), std::string::npos)
-      << "the line kilometrage of position 0 (zone one 82800 + 100): " << h;
+  EXPECT_NE(h.find("km 82.900"), std::string::npos)
+      << "the line kilometrage, as English writes it of position 0 (zone one 82800 + 100): " << h;
   EXPECT_NE(h.find("table entry"), std::string::npos) << h;
   EXPECT_NE(h.find("speed there"), std::string::npos) << h;
 
