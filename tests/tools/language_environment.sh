@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# language_environment.sh SCENARIO_TOOL
+# language_environment.sh SCENARIO_TOOL SCENARIO
 #
 # The tool's language from the user's settings, with a real Italian locale
 # made for the test (the machine has only the C locales): localedef into a
@@ -10,9 +10,13 @@
 #     the files are byte for byte those compiled under C (numbers such as
 #     "7.5" read as they always did);
 #   - the catalog compiled in gives the same Italian as gettext's: the tool
-#     copied alone to a folder with no catalog beside it says the same.
+#     copied alone to a folder with no catalog beside it says the same;
+#   - the main program, run under the Italian locale and under C, writes the
+#     same six files byte for byte and says the same on its console: the
+#     system's own texts are not ours to translate.
 set -euo pipefail
-tool="$(realpath "${1:?usage: language_environment.sh SCENARIO_TOOL}")"
+tool="$(realpath "${1:?usage: language_environment.sh SCENARIO_TOOL SCENARIO}")"
+program="$(realpath "${2:?usage: language_environment.sh SCENARIO_TOOL SCENARIO}")"
 work="$(mktemp -d "${TMPDIR:-/tmp}/scenario-language.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "language_environment: $*" >&2; exit 1; }
@@ -59,4 +63,12 @@ italian_alone="$(LANG=it_IT.UTF-8 lint alone/scenario-tool)"
 LC_ALL=C "$tool" compile "$route" "$train" -o c >/dev/null
 LANG=it_IT.UTF-8 LC_ALL=it_IT.UTF-8 "$tool" compile "$route" "$train" -o i >/dev/null
 for f in c/*; do cmp "$f" "i/$(basename "$f")" || fail "$(basename "$f") differs when compiled under it_IT.UTF-8"; done
-echo "language_environment: Italian by LANG, LC_MESSAGES, LC_ALL and --lang alike, from gettext and compiled in; English by C and --lang en; the same files under both"
+mkdir run-c run-it
+cp "$program" run-c/ && cp "$program" run-it/
+(cd run-c && unset DISPLAY && LC_ALL=C ./"$(basename "$program")" >console 2>&1) || fail "the program failed under C"
+(cd run-it && unset DISPLAY && LC_ALL=it_IT.UTF-8 ./"$(basename "$program")" >console 2>&1) || fail "the program failed under it_IT.UTF-8"
+written="$(cd run-c && ls | grep -vx -e console -e "$(basename "$program")")"
+[[ "$(wc -l <<<"$written")" -eq 6 ]] || fail "the program wrote, under C:"$'\n'"$written"
+for f in $written console; do cmp "run-c/$f" "run-it/$f" || fail "the program's $f differs under it_IT.UTF-8"; done
+
+echo "language_environment: Italian by LANG, LC_MESSAGES, LC_ALL and --lang alike, from gettext and compiled in; English by C and --lang en; the same files under both, from the tool and from the program"
