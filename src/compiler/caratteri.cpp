@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+
+#include "model/testo_tradotto.h"
 
 namespace scen {
 namespace {
@@ -38,7 +41,7 @@ std::string caratteri_nascosti(std::string_view testo) {
     bool trovato = false;
     for (const carattere_nascosto& n : nascosti) {
       if (testo.substr(i, n.byte.size()) == n.byte) {
-        if (quanti++ == 0) primo = fmt::format("{} at byte {}", n.nome, i + 1);
+        if (quanti++ == 0) primo = cp1252::trf("{} at byte {}", n.nome, i + 1);
         i += n.byte.size();
         trovato = true;
         break;
@@ -48,7 +51,8 @@ std::string caratteri_nascosti(std::string_view testo) {
   }
   if (quanti == 0) return {};
   if (quanti == 1) return primo;
-  return fmt::format("{} and {} more such character{}", primo, quanti - 1, quanti == 2 ? "" : "s");
+  const auto altri = static_cast<std::uint64_t>(quanti - 1);
+  return cp1252::trf_n("{} and {} more such character", "{} and {} more such characters", altri, primo, altri);
 }
 
 std::optional<numero_italiano> numero_all_italiana(std::string_view testo) {
@@ -77,7 +81,7 @@ std::optional<numero_italiano> numero_all_italiana(std::string_view testo) {
       k += 4;
     }
     if (k == testo.size() && k > j && intera <= 3) {
-      return numero_italiano{std::string(testo), segno + unite, "a dot as the thousands separator"};
+      return numero_italiano{std::string(testo), segno + unite, mark_tr("a dot as the thousands separator")};
     }
   }
   const std::size_t decimali = cifre(j + 1);
@@ -85,8 +89,8 @@ std::optional<numero_italiano> numero_all_italiana(std::string_view testo) {
   const double valore = std::stod(std::string(testo.substr(i, intera)) + "." + std::string(testo.substr(j + 1)));
   const auto tondo = static_cast<long long>(std::llround(valore));
   return numero_italiano{std::string(testo), segno + std::to_string(tondo),
-                         separatore == ',' ? "a decimal comma, and the field takes whole numbers only"
-                                           : "a decimal point, and the field takes whole numbers only"};
+                         separatore == ',' ? mark_tr("a decimal comma, and the field takes whole numbers only")
+                                           : mark_tr("a decimal point, and the field takes whole numbers only")};
 }
 
 }  // namespace scen
