@@ -166,6 +166,33 @@ TEST_P(OgniCaso, EveryFindingIsToldInItalianAtTheSamePlace) {
 INSTANTIATE_TEST_SUITE_P(Lingue, OgniCaso, ::testing::ValuesIn(casi()),
                          [](const ::testing::TestParamInfo<caso>& p) { return std::string(p.param.nome); });
 
+// The findings made after the compile, from what it found: a fatal end and
+// a code point with no free cell, told by the slowdown being coded.
+TEST(DopoLaCompilazione, TheFatalEndAndTheCodePassAreToldInEachLanguage) {
+  esito_analisi a;
+  a.rallentamenti.push_back({3000, 500, {luogo_errore::sorgente::treno, 12, 1, 13}});
+  struct riga {
+    language lingua;
+    const char* fatale;
+    const char* codici;
+  };
+  const riga righe[] = {
+      {language::english, "fatal error 1250: TEXT; no file is written",
+       "no free cell for an approach code point of the slowdown starting near 3050 m (a cab-signal code point of the "
+       "slowdown at 3000 m)"},
+      {language::italian, "errore fatale 1250: TEXT; non viene scritto alcun file",
+       "nessuna cella libera per un punto di codifica di avvicinamento del rallentamento che inizia presso 3050 m (un "
+       "punto di codifica del rallentamento a 3000 m)"},
+  };
+  for (const riga& r : righe) {
+    const language_choice scelta{r.lingua};
+    EXPECT_EQ(rilievo_fatale(1250, "TEXT", esito_analisi{}).messaggio, r.fatale);
+    const rilievo x = rilievo_passo_codici(12, 3050, 0, a);
+    EXPECT_EQ(x.messaggio, r.codici);
+    EXPECT_EQ(x.dove.riga, 12);
+  }
+}
+
 TEST(Avvisi, EachWarningHasItsItalianTitleAndExplanation) {
   for (const voce_avviso& v : tabella_avvisi()) {
     std::string titolo_en, spiegazione_en, titolo_it, spiegazione_it;
