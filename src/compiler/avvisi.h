@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,7 +64,7 @@ enum class tipo_avviso : std::uint8_t {
 struct voce_avviso {
   tipo_avviso tipo;
   std::string_view nome;         // stable, lower case with dashes: "rounded-speed"
-  std::string_view titolo;       // what it warns of, one line
+  std::string_view titolo;       // what it warns of, one line (English; titolo_avviso translates)
   std::string_view esempio;      // a line that gives it
   std::string_view spiegazione;  // the long explanation
 };
@@ -71,6 +72,11 @@ struct voce_avviso {
 // Every warning, in the order of the enumeration.
 std::span<const voce_avviso> tabella_avvisi();
 const voce_avviso& avviso_di(tipo_avviso t);
+// The title and the explanation in the user's language, as Windows-1252
+// bytes like the table's own texts (which stay English): what `explain` and
+// the list of warnings show.
+std::string titolo_avviso(const voce_avviso& v);
+std::string spiegazione_avviso(const voce_avviso& v);
 // The record of the stable name `nome`, or none.
 const voce_avviso* cerca_avviso(std::string_view nome);
 // The stable name nearest to `nome`, for "did you mean".

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+
+#include "model/testo_tradotto.h"
 
 namespace scen {
 namespace {
@@ -14,20 +17,30 @@ struct carattere_nascosto {
 };
 
 // Longest sequences first, so that a UTF-8 form is named before the single
-// Windows-1252 byte it ends with.
+// Windows-1252 byte it ends with. The names are Unicode's own, in every language.
 constexpr std::array<carattere_nascosto, 11> nascosti{{
-    {"\xEF\xBB\xBF", "U+FEFF BYTE ORDER MARK (as UTF-8, bytes EF BB BF)"},
-    {"\xE2\x88\x92", "U+2212 MINUS SIGN (as UTF-8, bytes E2 88 92)"},
-    {"\xE2\x80\x93", "U+2013 EN DASH (as UTF-8, bytes E2 80 93)"},
-    {"\xE2\x80\x94", "U+2014 EM DASH (as UTF-8, bytes E2 80 94)"},
-    {"\xE2\x80\xAF", "U+202F NARROW NO-BREAK SPACE (as UTF-8, bytes E2 80 AF)"},
-    {"\xE2\x80\x8B", "U+200B ZERO WIDTH SPACE (as UTF-8, bytes E2 80 8B)"},
-    {"\xC2\xA0", "U+00A0 NO-BREAK SPACE (as UTF-8, bytes C2 A0)"},
-    {"\xA0", "U+00A0 NO-BREAK SPACE (byte A0)"},
-    {"\x96", "U+2013 EN DASH (byte 96)"},
-    {"\x97", "U+2014 EM DASH (byte 97)"},
-    {"\xAD", "U+00AD SOFT HYPHEN (byte AD)"},
+    {"\xEF\xBB\xBF", "U+FEFF BYTE ORDER MARK"},
+    {"\xE2\x88\x92", "U+2212 MINUS SIGN"},
+    {"\xE2\x80\x93", "U+2013 EN DASH"},
+    {"\xE2\x80\x94", "U+2014 EM DASH"},
+    {"\xE2\x80\xAF", "U+202F NARROW NO-BREAK SPACE"},
+    {"\xE2\x80\x8B", "U+200B ZERO WIDTH SPACE"},
+    {"\xC2\xA0", "U+00A0 NO-BREAK SPACE"},
+    {"\xA0", "U+00A0 NO-BREAK SPACE"},
+    {"\x96", "U+2013 EN DASH"},
+    {"\x97", "U+2014 EM DASH"},
+    {"\xAD", "U+00AD SOFT HYPHEN"},
 }};
+
+// The character's name and its bytes: a form of more than one byte is UTF-8.
+std::string nome_con_byte(const carattere_nascosto& n) {
+  std::string esadecimale;
+  for (const char b : n.byte) {
+    esadecimale += fmt::format("{}{:02X}", esadecimale.empty() ? "" : " ", static_cast<unsigned char>(b));
+  }
+  return n.byte.size() > 1 ? cp1252::trf("{} (as UTF-8, bytes {})", n.nome, esadecimale)
+                           : cp1252::trf("{} (byte {})", n.nome, esadecimale);
+}
 
 }  // namespace
 
@@ -38,7 +51,7 @@ std::string caratteri_nascosti(std::string_view testo) {
     bool trovato = false;
     for (const carattere_nascosto& n : nascosti) {
       if (testo.substr(i, n.byte.size()) == n.byte) {
-        if (quanti++ == 0) primo = fmt::format("{} at byte {}", n.nome, i + 1);
+        if (quanti++ == 0) primo = cp1252::trf("{} at byte {}", nome_con_byte(n), i + 1);
         i += n.byte.size();
         trovato = true;
         break;
@@ -48,7 +61,8 @@ std::string caratteri_nascosti(std::string_view testo) {
   }
   if (quanti == 0) return {};
   if (quanti == 1) return primo;
-  return fmt::format("{} and {} more such character{}", primo, quanti - 1, quanti == 2 ? "" : "s");
+  const auto altri = static_cast<std::uint64_t>(quanti - 1);
+  return cp1252::trf_n("{} and {} more such character", "{} and {} more such characters", altri, primo, altri);
 }
 
 std::optional<numero_italiano> numero_all_italiana(std::string_view testo) {
@@ -77,7 +91,7 @@ std::optional<numero_italiano> numero_all_italiana(std::string_view testo) {
       k += 4;
     }
     if (k == testo.size() && k > j && intera <= 3) {
-      return numero_italiano{std::string(testo), segno + unite, "a dot as the thousands separator"};
+      return numero_italiano{std::string(testo), segno + unite, mark_tr("a dot as the thousands separator")};
     }
   }
   const std::size_t decimali = cifre(j + 1);
@@ -85,8 +99,8 @@ std::optional<numero_italiano> numero_all_italiana(std::string_view testo) {
   const double valore = std::stod(std::string(testo.substr(i, intera)) + "." + std::string(testo.substr(j + 1)));
   const auto tondo = static_cast<long long>(std::llround(valore));
   return numero_italiano{std::string(testo), segno + std::to_string(tondo),
-                         separatore == ',' ? "a decimal comma, and the field takes whole numbers only"
-                                           : "a decimal point, and the field takes whole numbers only"};
+                         separatore == ',' ? mark_tr("a decimal comma, and the field takes whole numbers only")
+                                           : mark_tr("a decimal point, and the field takes whole numbers only")};
 }
 
 }  // namespace scen

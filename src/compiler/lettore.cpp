@@ -6,6 +6,7 @@
 
 #include "model/accesso.h"
 #include "model/testo.h"
+#include "model/testo_tradotto.h"
 
 namespace scen {
 namespace {
@@ -14,14 +15,14 @@ bool vuoto(char c) { return c == ' ' || c == '\t'; }
 bool fine_riga(char c) { return c == '\r' || c == '\n'; }
 bool cifra(char c) { return c >= '0' && c <= '9'; }
 
-std::string nome_di(const char* campo) { return campo ? campo : "a value"; }
+std::string nome_di(const char* campo) { return cp1252::tr(campo ? campo : mark_tr("a value")); }
 
 }  // namespace
 
 void lettore_campi::controlla_non_finito(const char* campo) const {
   if (!fine_file()) return;
   const campo_letto dove{riga_, static_cast<std::int32_t>(pos_ - inizio_riga_) + 1, pos_, pos_};
-  throw guasto_campo(fmt::format("the source ends where {} was expected", nome_di(campo)), dove, {});
+  throw guasto_campo(cp1252::trf("the source ends where {} was expected", nome_di(campo)), dove, {});
 }
 
 void lettore_campi::consuma_fine_riga() {
@@ -154,7 +155,7 @@ std::int64_t lettore_campi::leggi_numero(const char* nome) {
   consuma_separatore();
 
   const auto non_numero = [&] {
-    return guasto_campo(fmt::format("expected a whole number for {}, found \"{}\"", nome_di(nome), campo), dove,
+    return guasto_campo(cp1252::trf("expected a whole number for {}, found \"{}\"", nome_di(nome), campo), dove,
                         std::string(campo));
   };
   std::size_t i = 0;
@@ -179,7 +180,7 @@ T lettore_campi::stretto(std::int64_t v, const char* campo) {
   if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) {
     const campo_letto& dove = campi_.back();
     const std::string testo(byte_.substr(dove.inizio, dove.fine - dove.inizio));
-    throw guasto_campo(fmt::format("expected a whole number from {} to {} for {}, found \"{}\"",
+    throw guasto_campo(cp1252::trf("expected a whole number from {} to {} for {}, found \"{}\"",
                                    std::int64_t{std::numeric_limits<T>::min()},
                                    std::int64_t{std::numeric_limits<T>::max()}, nome_di(campo), testo),
                        dove, testo);

@@ -14,6 +14,7 @@
 #include "compiler/osservatore.h"
 #include "model/accesso.h"
 #include "model/testo.h"
+#include "model/testo_tradotto.h"
 
 namespace scen {
 namespace {
@@ -36,10 +37,10 @@ constexpr std::int64_t metri_per_resoconto = std::int64_t{1} << 16;
 // two cells fails before anything is stored.
 esito_fase lunghezza(contesto& c, lettore_campi& l) {
   modello& m = c.m;
-  const std::int32_t lunghezza = l.leggi_32("the route length");
+  const std::int32_t lunghezza = l.leggi_32(mark_tr("the route length"));
   if (lunghezza > lunghezza_massima) return c.termina(1);
   const std::optional<misure_percorso> misure = misure_da_lunghezza(lunghezza);
-  if (!misure) throw guasto_esecuzione("the route is too short for a track (fewer than two cells)");
+  if (!misure) throw guasto_esecuzione(cp1252::tr("the route is too short for a track (fewer than two cells)"));
   voce_di(m, voce::dati_generali).fine = lunghezza;
   m.lunghezza_totale = misure->lunghezza_totale;
   m.ultima_cella = misure->ultima_cella;
@@ -52,17 +53,17 @@ esito_fase lunghezza(contesto& c, lettore_campi& l) {
 // progressiva chilometrica uno|due|tre, START, PROGRESSIVE, FLAG
 void tre_numeri(contesto& c, lettore_campi& l, std::int32_t quale) {
   stazione& voce = voce_di(c.m, quale);
-  voce.inizio = l.leggi_32("the kilometric zone's start");
-  voce.fine = l.leggi_32("the kilometric progressive");
-  voce.posizione = l.leggi_32("the kilometric zone's flag");
+  voce.inizio = l.leggi_32(mark_tr("the kilometric zone's start"));
+  voce.fine = l.leggi_32(mark_tr("the kilometric progressive"));
+  voce.posizione = l.leggi_32(mark_tr("the kilometric zone's flag"));
   if (c.oss != nullptr) c.oss->zona(c, quale);
 }
 
 // ripetizione segnali 4|9 codici, START, END
 esito_fase ripetizione(contesto& c, lettore_campi& l, const std::string& chiave) {
   stazione& voce = voce_di(c.m, voce::treno);
-  voce.inizio = l.leggi_32("the repetition start");
-  voce.fine = l.leggi_32("the repetition end");
+  voce.inizio = l.leggi_32(mark_tr("the repetition start"));
+  voce.fine = l.leggi_32(mark_tr("the repetition end"));
   if (voce.inizio % metri_cella != 0) return c.termina(3);
   if (voce.fine % metri_cella != 0) return c.termina(4);
   const std::optional<std::int32_t> codici = codici_ripetizione(chiave);
@@ -106,7 +107,7 @@ esito_fase sezione_generale(contesto& c, lettore_campi& l) {
 // ---- Section part -------------------------------------------------------
 
 constexpr riga_profilo riga_pendenza{
-    "gradient", "the gradient's position", "the gradient", [](contesto& c, std::int32_t g) {
+    mark_tr("gradient"), mark_tr("the gradient's position"), mark_tr("the gradient"), [](contesto& c, std::int32_t g) {
       c.oss->valore(c, 2, g, -100, 155, std::int64_t{basso_8(std::int64_t{g} + 100)} - 100, "gradient");
     }};
 
@@ -175,20 +176,21 @@ void avanza_piano_fino_a(modello& m, stato_sezioni& st, std::int64_t fino_a, dou
 
 // curvaHD, START, LENGTH   (H the hand, d or s; D the curvature digit, 1 to 6)
 esito_fase curva(contesto& c, lettore_campi& l, stato_sezioni& st, const std::string& riga) {
-  const std::int32_t s = l.leggi_32("the curve's start");
-  const std::int32_t n = l.leggi_32("the curve's length");
+  const std::int32_t s = l.leggi_32(mark_tr("the curve's start"));
+  const std::int32_t n = l.leggi_32(mark_tr("the curve's length"));
   if (controlla_posizione(c, s) != esito_fase::go_on) return esito_fase::stop_reading;
   if (c.oss != nullptr) {
-    c.oss->posizione(c, 1, s, "curve");
+    c.oss->posizione(c, 1, s, mark_tr("curve"));
     if (st.k > 2 && s < st.k - 1) {
       c.oss->avviso(c, 1, tipo_avviso::curva_sovrapposta,
-                    fmt::format("curve at {} m starts before the line drawn so far ends (at {} m): only its part "
+                    cp1252::trf("curve at {} m starts before the line drawn so far ends (at {} m): only its part "
                                 "after {} m turns",
                                 s, st.k - 1, st.k - 1));
     }
     if (n < 0) {
-      c.oss->riletto(c, 2, tipo_avviso::lunghezza_negativa, fmt::format("a curve {} m long", n), "a straight line",
-                     "a curve turns over the metres after its start, and a negative length has none");
+      c.oss->riletto(c, 2, tipo_avviso::lunghezza_negativa, cp1252::trf("a curve {} m long", n),
+                     cp1252::tr("a straight line"),
+                     cp1252::tr("a curve turns over the metres after its start, and a negative length has none"));
     }
   }
   std::optional<double> curvatura = curvatura_della_chiave(riga);
@@ -216,39 +218,39 @@ void avvisi_montagna(contesto& c, std::int32_t inizio, std::int32_t fine, std::i
   osservatore& o = *c.oss;
   const std::int64_t prima = cella_profilo(inizio);
   const std::int64_t ultima = arrotonda(static_cast<double>(fine) / metri_cella - 1.0);
-  const auto metri = [](std::int64_t m) { return fmt::format("{} m", m); };
   if (inizio % metri_cella != 0) {
-    o.riletto(c, 1, tipo_avviso::profilo_arrotondato, "a mountain zone starting at " + metri(inizio),
-              "one starting at " + metri(prima * metri_cella),
-              "a zone covers whole 50 m cells, from start / 50 (rounded)");
+    o.riletto(c, 1, tipo_avviso::profilo_arrotondato, cp1252::trf("a mountain zone starting at {} m", inizio),
+              cp1252::trf("one starting at {} m", prima * metri_cella),
+              cp1252::tr("a zone covers whole 50 m cells, from start / 50 (rounded)"));
   }
   if (fine % metri_cella != 0 && fine > inizio) {
-    o.riletto(c, 2, tipo_avviso::profilo_arrotondato, "a mountain zone ending at " + metri(fine),
-              "one ending at " + metri((ultima + 1) * metri_cella),
-              "a zone covers whole 50 m cells, up to end / 50 - 1 (rounded)");
+    o.riletto(c, 2, tipo_avviso::profilo_arrotondato, cp1252::trf("a mountain zone ending at {} m", fine),
+              cp1252::trf("one ending at {} m", (ultima + 1) * metri_cella),
+              cp1252::tr("a zone covers whole 50 m cells, up to end / 50 - 1 (rounded)"));
   }
   const modello& m = c.m;
   if (m.n_montagne >= 1 && std::int64_t{inizio} - m.fine_montagne[static_cast<std::size_t>(m.n_montagne)] <= 150 &&
       tipo != 3) {
-    o.riletto(c, 3, tipo_avviso::paesaggio_forzato, fmt::format("landscape type {}", tipo), "landscape type 3",
-              fmt::format("the zone starts 150 m or less after the previous zone's end ({} m)",
+    o.riletto(c, 3, tipo_avviso::paesaggio_forzato, cp1252::trf("landscape type {}", tipo),
+              cp1252::trf("landscape type {}", 3),
+              cp1252::trf("the zone starts 150 m or less after the previous zone's end ({} m)",
                           m.fine_montagne[static_cast<std::size_t>(m.n_montagne)]));
   }
 }
 
 // montagna, START, END, TYPE
 esito_fase montagna(contesto& c, lettore_campi& l) {
-  std::int32_t inizio = l.leggi_32("the mountain zone's start");
-  std::int32_t fine = l.leggi_32("the mountain zone's end");
-  std::int32_t tipo = l.leggi_32("the landscape type");
+  std::int32_t inizio = l.leggi_32(mark_tr("the mountain zone's start"));
+  std::int32_t fine = l.leggi_32(mark_tr("the mountain zone's end"));
+  std::int32_t tipo = l.leggi_32(mark_tr("the landscape type"));
   if (controlla_posizione(c, inizio) != esito_fase::go_on) return esito_fase::stop_reading;
   if (c.oss != nullptr) {
-    c.oss->posizione(c, 1, inizio, "mountain zone");
+    c.oss->posizione(c, 1, inizio, mark_tr("mountain zone"));
     const std::int64_t t = tipo > 10 ? std::int64_t{tipo} - 10 : tipo;
-    c.oss->valore(c, 3, t, 0, 255, basso_8(t), "landscape type");
+    c.oss->valore(c, 3, t, 0, 255, basso_8(t), mark_tr("landscape type"));
     if (fine <= inizio)
       c.oss->avviso(c, 2, tipo_avviso::montagna_vuota,
-                    fmt::format("mountain zone ends at {} m, not after its start: it covers no cell", fine));
+                    cp1252::trf("mountain zone ends at {} m, not after its start: it covers no cell", fine));
     avvisi_montagna(c, inizio, fine, t);
   }
   memo_montagna(c.m, inizio, fine, tipo);
@@ -270,9 +272,9 @@ void avvisi_cartello(contesto& c, const std::array<std::int32_t, 9>& v) {
     const std::int64_t d_letto = (n - s_letto * 20) * 5;
     if (s_letto == s && d_letto == d) continue;
     c.oss->riletto(c, 6 + g, tipo_avviso::cartello_fuori_gruppo,
-                   fmt::format("{} {} km/h and {} {} km/h", nomi[g][0], s, nomi[g][1], d),
-                   fmt::format("{} {} km/h and {} {} km/h", nomi[g][0], s_letto, nomi[g][1], d_letto),
-                   fmt::format("the board keeps both in one number, {} / 5 + {} * 20, so a second-group speed must be "
+                   cp1252::trf("{} {} km/h and {} {} km/h", nomi[g][0], s, nomi[g][1], d),
+                   cp1252::trf("{} {} km/h and {} {} km/h", nomi[g][0], s_letto, nomi[g][1], d_letto),
+                   cp1252::trf("the board keeps both in one number, {} / 5 + {} * 20, so a second-group speed must be "
                                "a multiple of 5 from 0 to 95 km/h",
                                nomi[g][1], nomi[g][0]));
   }
@@ -281,49 +283,51 @@ void avvisi_cartello(contesto& c, const std::array<std::int32_t, 9>& v) {
   if (!sedici(strisce) || !sedici(v[4]) || !sedici(v[8])) return;  // told as low bits
   const std::int64_t s_letto = giu(strisce, 10);
   if (s_letto != v[4] || strisce - s_letto * 10 != v[8]) {
-    c.oss->riletto(c, 9, tipo_avviso::cartello_fuori_gruppo, fmt::format("strisces {} and strisced {}", v[4], v[8]),
-                   fmt::format("strisces {} and strisced {}", s_letto, strisce - s_letto * 10),
-                   "the board keeps both in one number, strisces * 10 + strisced, so strisced must be 0 to 9");
+    c.oss->riletto(
+        c, 9, tipo_avviso::cartello_fuori_gruppo, cp1252::trf("strisces {} and strisced {}", v[4], v[8]),
+        cp1252::trf("strisces {} and strisced {}", s_letto, strisce - s_letto * 10),
+        cp1252::tr("the board keeps both in one number, strisces * 10 + strisced, so strisced must be 0 to 9"));
   }
 }
 
 // indicatori_vmax, POSIZIONE, VAS, VBS, VCS, STRISCES, VAD, VBD, VCD, STRISCED
 esito_fase indicatore_v_max(contesto& c, lettore_campi& l) {
   static constexpr std::array<const char*, 9> nomi{
-      "the board's position", "vas", "vbs", "vcs", "strisces", "vad", "vbd", "vcd", "strisced"};
+      mark_tr("the board's position"), "vas", "vbs", "vcs", "strisces", "vad", "vbd", "vcd", "strisced"};
   std::array<std::int32_t, 9> v{};
   for (std::size_t i = 0; i < v.size(); ++i) v[i] = l.leggi_32(nomi[i]);
   if (controlla_posizione(c, v[0]) != esito_fase::go_on) return esito_fase::stop_reading;
   if (c.oss != nullptr) {
-    c.oss->posizione(c, 1, v[0], "maximum-speed board");
+    c.oss->posizione(c, 1, v[0], mark_tr("maximum-speed board"));
     c.oss->cella_punto(c, 1, v[0], "maximum-speed board");
     c.oss->contesa(cella_punto(v[0]));
     const std::int64_t strisce = std::int64_t{basso_16(v[4])} * 10 + basso_16(v[8]);
-    c.oss->valore(c, 5, strisce, -32768, 32767, basso_16(strisce), "the stripes value strisces * 10 + strisced");
+    c.oss->valore(c, 5, strisce, -32768, 32767, basso_16(strisce),
+                  mark_tr("the stripes value strisces * 10 + strisced"));
     c.oss->valore(c, 5, v[4], -32768, 32767, basso_16(v[4]), "strisces");
     c.oss->valore(c, 9, v[8], -32768, 32767, basso_16(v[8]), "strisced");
     avvisi_cartello(c, v);
   }
   memo_indicatori_v_max(c.m, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
   if (c.m.codice_errore > 0) return c.termina(c.m.codice_errore, v[0]);
-  if (c.oss != nullptr) c.oss->posa(c, cella_punto(v[0]), fmt::format("maximum-speed board at {} m", v[0]));
+  if (c.oss != nullptr) c.oss->posa(c, cella_punto(v[0]), cp1252::trf("maximum-speed board at {} m", v[0]));
   return esito_fase::go_on;
 }
 
 // cartello indicazione, POSITION, TEXT
 esito_fase cartello_indicazione(contesto& c, lettore_campi& l) {
   modello& m = c.m;
-  const std::int32_t p = l.leggi_32("the board's position");
-  m.riga = l.leggi_testo("the board's text");
+  const std::int32_t p = l.leggi_32(mark_tr("the board's position"));
+  m.riga = l.leggi_testo(mark_tr("the board's text"));
   if (controlla_posizione(c, p) != esito_fase::go_on) return esito_fase::stop_reading;
   if (c.oss != nullptr) {
-    c.oss->posizione(c, 1, p, "indication board");
+    c.oss->posizione(c, 1, p, mark_tr("indication board"));
     c.oss->cella_punto(c, 1, p, "indication board");
     c.oss->nome(c, 2, m.riga, "the board's text");
     c.oss->contesa(cella_punto(p));
   }
   if (!libera(cella_di(m, cella_punto(p)))) return c.termina(6, p);
-  if (c.oss != nullptr) c.oss->posa(c, cella_punto(p), fmt::format("indication board at {} m", p));
+  if (c.oss != nullptr) c.oss->posa(c, cella_punto(p), cp1252::trf("indication board at {} m", p));
   memo_indicazione(m, p, m.riga, c.voce_testo);
   return esito_fase::go_on;
 }

@@ -6,6 +6,7 @@
 #include "compiler/numeri.h"
 #include "model/accesso.h"
 #include "model/misure.h"
+#include "model/testo_tradotto.h"
 
 namespace scen {
 
@@ -40,7 +41,7 @@ void progressive_ordina(modello& m) {
     e.inizio = r[i].inizio;
     e.fine = r[i].fine;
     e.posizione = r[i].posizione;
-    if (e.posizione == 1) e.fine = in_32(std::int64_t{e.fine} + 100, "kilometric progressive");
+    if (e.posizione == 1) e.fine = in_32(std::int64_t{e.fine} + 100, mark_tr("kilometric progressive"));
   }
 }
 
@@ -53,8 +54,9 @@ profilo profilo_pendenze() {
 profilo profilo_velocita(const modello& m) {
   // A speed whose fifth does not fit the byte is a run-time failure, raised
   // only when a cell would receive it.
-  profilo p{&cella::velocita,
-            [](std::int64_t kmh) { return in_8(arrotonda(static_cast<double>(kmh) / 5.0), "speed limit (km/h / 5)"); }};
+  profilo p{&cella::velocita, [](std::int64_t kmh) {
+              return in_8(arrotonda(static_cast<double>(kmh) / 5.0), mark_tr("speed limit (km/h / 5)"));
+            }};
   p.tetto = m.ultima_cella;
   return p;
 }
@@ -97,7 +99,7 @@ void memo_montagna(modello& m, std::int32_t& inizio, std::int32_t& fine, std::in
     tipo -= 10;
     marcatori = true;
   }
-  if (m.n_montagne + 1 >= numero_montagne) throw guasto_esecuzione("more than 80 mountain zones");
+  if (m.n_montagne + 1 >= numero_montagne) throw guasto_esecuzione(cp1252::tr("more than 80 mountain zones"));
   ++m.n_montagne;
   m.inizio_montagne[static_cast<std::size_t>(m.n_montagne)] = inizio;
   m.fine_montagne[static_cast<std::size_t>(m.n_montagne)] = fine;
@@ -125,7 +127,7 @@ void memo_indicatori_v_max(modello& m, std::int32_t posizione, std::int32_t vas,
   }
   // Each speed value is a real number rounded to the 16-bit field.
   auto velocita = [](std::int32_t d, std::int32_t s) {
-    return in_16(arrotonda(static_cast<double>(d) / 5.0 + static_cast<double>(s) * 20.0), "board speed value");
+    return in_16(arrotonda(static_cast<double>(d) / 5.0 + static_cast<double>(s) * 20.0), mark_tr("board speed value"));
   };
   cl.tipo = tipo_cella::indicatore_v_max;
   cl.valore1 = velocita(vad, vas);
@@ -137,9 +139,10 @@ void memo_indicatori_v_max(modello& m, std::int32_t posizione, std::int32_t vas,
 void memo_indicazione(modello& m, std::int32_t posizione, const std::string& testo, std::int32_t& voce_testo) {
   cella& cl = cella_di(m, cella_punto(posizione));
   cl.tipo = tipo_cella::indicazione;
-  cl.valore1 = in_16(voce_testo, "board text entry");
-  if (voce_testo < 1) throw guasto_esecuzione("no entry of the station table left for an indication board text");
-  voce_di(m, voce_testo).nome = in_testo(testo, "board text");
+  cl.valore1 = in_16(voce_testo, mark_tr("board text entry"));
+  if (voce_testo < 1)
+    throw guasto_esecuzione(cp1252::tr("no entry of the station table left for an indication board text"));
+  voce_di(m, voce_testo).nome = in_testo(testo, mark_tr("board text"));
   --voce_testo;
 }
 

@@ -16,6 +16,7 @@
 #include "model/codici_errore.h"
 #include "model/misure.h"
 #include "model/testo.h"
+#include "model/testo_tradotto.h"
 
 namespace scen {
 namespace {
@@ -60,16 +61,34 @@ std::int64_t multiplo_vicino(std::int64_t v, std::int64_t passo) {
   return v - sotto <= passo / 2 ? sotto : sotto + passo;
 }
 
-const char* nome_file(sorgente s) {
+std::string nome_file(sorgente s) {
   switch (s) {
     case sorgente::linea:
-      return "the route source";
+      return cp1252::tr("the route source");
     case sorgente::treno:
-      return "the train source";
+      return cp1252::tr("the train source");
     case sorgente::nessuna:
       break;
   }
-  return "the source";
+  return cp1252::tr("the source");
+}
+
+// One sentence per source, so that each reads whole in every language.
+std::string ultimo_campo_di(sorgente s, const std::string& campo) {
+  switch (s) {
+    case sorgente::linea:
+      return cp1252::trf(
+          "the last field of the route source, \"{}\", is never acted upon: end the source with a \"[fine]\" line",
+          campo);
+    case sorgente::treno:
+      return cp1252::trf(
+          "the last field of the train source, \"{}\", is never acted upon: end the source with a \"[fine]\" line",
+          campo);
+    case sorgente::nessuna:
+      break;
+  }
+  return cp1252::trf("the last field of the source, \"{}\", is never acted upon: end the source with a \"[fine]\" line",
+                     campo);
 }
 
 std::int32_t righe_di(const std::string& testo) {
@@ -86,15 +105,15 @@ std::int32_t righe_di(const std::string& testo) {
 void spiega_numero(const std::string& testo, rilievo& r) {
   if (testo.empty()) return;
   if (const auto italiano = numero_all_italiana(testo)) {
-    r.messaggio += fmt::format(": \"{}\" is written with {}", italiano->scritto, italiano->perche);
-    r.aiuto = fmt::format("write {}", italiano->inteso);
+    r.messaggio += cp1252::trf(": \"{}\" is written with {}", italiano->scritto, cp1252::tr(italiano->perche.c_str()));
+    r.aiuto = cp1252::trf("write {}", italiano->inteso);
     // A thousands dot has one meaning; a decimal's rounding is the author's to choose.
     if (italiano->perche.starts_with("a dot as")) r.fix = correzione{r.dove, italiano->inteso};
     return;
   }
   const std::string nascosti = caratteri_nascosti(testo);
   if (nascosti.empty()) return;
-  r.messaggio += fmt::format(": it holds {}, which looks like a blank or a minus sign but is not one", nascosti);
+  r.messaggio += cp1252::trf(": it holds {}, which looks like a blank or a minus sign but is not one", nascosti);
   std::string pulito;
   for (std::size_t i = 0; i < testo.size();) {
     const auto b = static_cast<unsigned char>(testo[i]);
@@ -109,9 +128,9 @@ void spiega_numero(const std::string& testo, rilievo& r) {
     if (meno) pulito += '-';
     i += resto.starts_with("\xE2") ? 3 : resto.starts_with("\xEF\xBB\xBF") ? 3 : resto.starts_with("\xC2") ? 2 : 1;
   }
-  r.aiuto = "retype it with plain characters (space, \"-\", digits)";
+  r.aiuto = cp1252::tr("retype it with plain characters (space, \"-\", digits)");
   if (numero(pulito)) {
-    r.aiuto = fmt::format("write {}", pulito);
+    r.aiuto = cp1252::trf("write {}", pulito);
     r.fix = correzione{r.dove, pulito};
   }
 }
@@ -255,8 +274,8 @@ void osservatore::chiave(const contesto& c, parte_sorgente parte, const chiave_l
     if (salta(tipo_avviso::intestazione_sconosciuta)) return;
     const std::optional<std::string> vicina = piu_vicina(chiave, note);
     avviso_con_aiuto(c, tipo_avviso::intestazione_sconosciuta,
-                     fmt::format("unknown section header \"{}\"", breve(chiave)),
-                     vicina ? std::optional(fmt::format("did you mean \"{}\"?", *vicina)) : std::nullopt, vicina);
+                     cp1252::trf("unknown section header \"{}\"", breve(chiave)),
+                     vicina ? std::optional(cp1252::trf("did you mean \"{}\"?", *vicina)) : std::nullopt, vicina);
     return;
   }
   if (numero(chiave)) {
@@ -265,12 +284,12 @@ void osservatore::chiave(const contesto& c, parte_sorgente parte, const chiave_l
     const std::string decimale = numero_spezzato(c);
     if (!decimale.empty()) {
       if (const auto italiano = numero_all_italiana(decimale)) {
-        aiuto = fmt::format("if \"{}\" is one number, it is written with {}: write {}", decimale, italiano->perche,
-                            italiano->inteso);
+        aiuto = cp1252::trf("if \"{}\" is one number, it is written with {}: write {}", decimale,
+                            cp1252::tr(italiano->perche.c_str()), italiano->inteso);
       }
     }
     avviso_con_aiuto(c, tipo_avviso::valore_come_chiave,
-                     fmt::format("the value \"{}\" stands where a key is expected and is passed over: the line "
+                     cp1252::trf("the value \"{}\" stands where a key is expected and is passed over: the line "
                                  "before holds more values than its key reads, or a comma is missing",
                                  breve(chiave)),
                      aiuto);
@@ -279,45 +298,47 @@ void osservatore::chiave(const contesto& c, parte_sorgente parte, const chiave_l
   const chiave_letta minuscola(k.minuscola);
   const bool generale_minuscola = !chiavi_prese(minuscola, parte_sorgente::generale).empty();
   // A key no rule took: passed over, with the nearest key of its part.
-  const auto sconosciuta = [&](parte_sorgente p, const char* dove_parte) {
+  const auto sconosciuta = [&](parte_sorgente p, bool in_generale) {
     if (salta(tipo_avviso::chiave_sconosciuta)) return;
     const auto vicina = piu_vicina(chiave, scritture_note(p));
     avviso_con_aiuto(c, tipo_avviso::chiave_sconosciuta,
-                     fmt::format("unknown key \"{}\"{}; the line is passed over", breve(chiave), dove_parte),
-                     vicina ? std::optional(fmt::format("did you mean \"{}\"?", *vicina)) : std::nullopt, vicina);
+                     in_generale
+                         ? cp1252::trf("unknown key \"{}\" in [generale]; the line is passed over", breve(chiave))
+                         : cp1252::trf("unknown key \"{}\"; the line is passed over", breve(chiave)),
+                     vicina ? std::optional(cp1252::trf("did you mean \"{}\"?", *vicina)) : std::nullopt, vicina);
   };
   switch (parte) {
     case parte_sorgente::generale: {
       if (generale_minuscola) {
         avviso_con_aiuto(c, tipo_avviso::chiave_maiuscole,
-                         fmt::format("key \"{}\" is not recognised: the keys of [generale] other than the route "
+                         cp1252::trf("key \"{}\" is not recognised: the keys of [generale] other than the route "
                                      "length are matched in lower case only",
                                      breve(chiave)),
-                         fmt::format("write it in lower case: \"{}\"", k.minuscola), k.minuscola);
+                         cp1252::trf("write it in lower case: \"{}\"", k.minuscola), k.minuscola);
         return;
       }
       if (!chiavi_prese(k, parte_sorgente::sezioni).empty()) {
         avviso(c, 0, tipo_avviso::chiave_fuori_sezione,
-               fmt::format("key \"{}\" is passed over: inside [generale] only the general keys are read; move the "
+               cp1252::trf("key \"{}\" is passed over: inside [generale] only the general keys are read; move the "
                            "line after the next section header",
                            breve(chiave)));
         return;
       }
-      sconosciuta(parte_sorgente::generale, " in [generale]");
+      sconosciuta(parte_sorgente::generale, true);
       return;
     }
     case parte_sorgente::sezioni: {
       if (generale_minuscola) {
         avviso(c, 0, tipo_avviso::chiave_fuori_sezione,
-               fmt::format("key \"{}\" is passed over: the general keys are read only in the [generale] section",
+               cp1252::trf("key \"{}\" is passed over: the general keys are read only in the [generale] section",
                            breve(chiave)));
         return;
       }
-      sconosciuta(parte_sorgente::sezioni, "");
+      sconosciuta(parte_sorgente::sezioni, false);
       return;
     }
     case parte_sorgente::treno: {
-      sconosciuta(parte_sorgente::treno, "");
+      sconosciuta(parte_sorgente::treno, false);
       return;
     }
   }
@@ -333,49 +354,50 @@ void osservatore::chiave_presa(const contesto& c, parte_sorgente parte, const ch
   if (prese.front() == scen::chiave::lunghezza_percorso) {
     if (lunghezza_vista_) {
       avviso(c, 0, tipo_avviso::seconda_lunghezza,
-             "a second route length line: the track and the plan view start anew from here, and "
-             "nothing placed before it is kept");
+             cp1252::tr("a second route length line: the track and the plan view start anew from here, and "
+                        "nothing placed before it is kept"));
     }
     lunghezza_vista_ = true;
   }
   if (prese.size() == 1 && scritta_come_nei_formati(k, prese.front())) return;
   std::vector<std::string> lette;
   for (scen::chiave id : prese) lette.push_back(fmt::format("\"{}\"", letta_come(k, id)));
-  std::string m = fmt::format("key \"{}\" is read as {}", breve(std::string(k.scritta)), fmt::join(lette, " and as "));
-  if (prese.size() > 1) m += ": each reads its own values from the line";
+  std::string m =
+      cp1252::trf("key \"{}\" is read as {}", breve(std::string(k.scritta)), fmt::join(lette, cp1252::tr(" and as ")));
+  if (prese.size() > 1) m += cp1252::tr(": each reads its own values from the line");
   std::optional<std::string> aiuto;
   std::optional<std::string> fix;
   if (prese.front() == scen::chiave::curva) {
     const bool sinistra = curva_a_sinistra(k);
     const auto raggio = raggio_della_chiave(k.scritta);
     if (raggio) {
-      m += fmt::format(", a {}-hand curve of radius {} m", sinistra ? "left" : "right", *raggio);
-      if (sinistra && !contiene(k.minuscola, "curvas")) m += " (the key holds an \"s\")";
+      m += sinistra ? cp1252::trf(", a left-hand curve of radius {} m", *raggio)
+                    : cp1252::trf(", a right-hand curve of radius {} m", *raggio);
+      if (sinistra && !contiene(k.minuscola, "curvas")) m += cp1252::tr(" (the key holds an \"s\")");
     }
-    aiuto =
+    aiuto = cp1252::tr(
         "the curve keys are curvad1 to curvad6 (right-hand) and curvas1 to curvas6 (left-hand), the digit giving "
-        "the radius: 10000, 5000, 2500, 1000, 500 or 333 m";
+        "the radius: 10000, 5000, 2500, 1000, 500 or 333 m");
   }
   const auto primo = k.scritta.find_first_not_of(" \t");
   if (primo != std::string_view::npos &&
       (k.scritta[primo] == '#' || k.scritta[primo] == '/' || k.scritta[primo] == ';' || k.scritta[primo] == '\'')) {
-    m += fmt::format("; \"{}\" does not make the line a comment, and the line is compiled", k.scritta[primo]);
-    aiuto = "a source has no line comments (a key holding \"-\" hides only itself): delete the line to leave it out";
+    m += cp1252::trf("; \"{}\" does not make the line a comment, and the line is compiled", k.scritta[primo]);
+    aiuto = cp1252::tr(
+        "a source has no line comments (a key holding \"-\" hides only itself): delete the line to leave it out");
   } else if (prese.size() == 1 && prese.front() != scen::chiave::curva) {
     fix = letta_come(k, prese.front());
-    if (!aiuto) aiuto = fmt::format("write the key as \"{}\"", *fix);
+    if (!aiuto) aiuto = cp1252::trf("write the key as \"{}\"", *fix);
   }
   const std::string nascosto = caratteri_nascosti(k.scritta);
-  if (!nascosto.empty()) m += "; it holds " + nascosto;
+  if (!nascosto.empty()) m += cp1252::trf("; it holds {}", nascosto);
   avviso_con_aiuto(c, tipo_avviso::chiave_scritta_altrimenti, m, aiuto, fix);
 }
 
 void osservatore::ultimo_campo(const contesto& c, const std::string& campo) {
   if (troncata(c)) return;
   if (contiene_senza_maiuscole(campo, fine_sorgente) || campo.empty()) return;
-  avviso(c, 0, tipo_avviso::ultimo_campo,
-         fmt::format("the last field of {}, \"{}\", is never acted upon: end the source with a \"[fine]\" line",
-                     nome_file(c.file), breve(campo)));
+  avviso(c, 0, tipo_avviso::ultimo_campo, ultimo_campo_di(c.file, breve(campo)));
 }
 
 bool osservatore::troncata(const contesto& c) {
@@ -399,11 +421,11 @@ bool osservatore::troncata(const contesto& c) {
   r.livello = gravita::avviso;
   r.avviso = tipo_avviso::sorgente_troncata;
   r.dove = {c.file, riga, 1, static_cast<std::int32_t>(ultima.size())};
-  r.messaggio = fmt::format(
+  r.messaggio = cp1252::trf(
       "{} ends inside line {}{}, with no line end: it looks cut off (copied incompletely); written \"{}\", the "
       "simulator gets nothing of this line, nor of anything that should have followed it",
-      nome_file(c.file), riga, in_un_numero ? fmt::format(", just after the number {}", coda) : "", breve(ultima));
-  r.aiuto = "copy the source again in full; a complete source ends with a \"[fine]\" line and a line end";
+      nome_file(c.file), riga, in_un_numero ? cp1252::trf(", just after the number {}", coda) : "", breve(ultima));
+  r.aiuto = cp1252::tr("copy the source again in full; a complete source ends with a \"[fine]\" line and a line end");
   aggiungi(std::move(r));
   return true;
 }
@@ -417,17 +439,19 @@ void osservatore::fine_riga(const contesto& c) {
     const campo_letto& f = campi[i];
     if (f.riga <= chiave.riga) continue;
     const std::string preso(c.lettore->byte().substr(f.inizio, f.fine - f.inizio));
-    const std::string cosa = f.nome != nullptr ? f.nome : "a value";
+    const std::string cosa = cp1252::tr(f.nome != nullptr ? f.nome : "a value");
     const std::string k = testo_campo(c, 0);
     avviso_con_aiuto(
         c, tipo_avviso::campo_su_altra_riga,
-        fmt::format("the line of \"{}\" ends after {} value{}: written without {}, the simulator gets \"{}\" from "
-                    "line {} as {}{}",
-                    breve(k), i - 1, i == 2 ? "" : "s", cosa, breve(preso), f.riga, cosa,
-                    c.lettore->riga_attuale() == campi.back().riga
-                        ? fmt::format(", and the rest of line {} is passed over", campi.back().riga)
-                        : std::string()),
-        fmt::format("add {} to line {}", cosa, chiave.riga));
+        cp1252::trf_n("the line of \"{}\" ends after {} value: written without {}, the simulator gets \"{}\" from "
+                      "line {} as {}{}",
+                      "the line of \"{}\" ends after {} values: written without {}, the simulator gets \"{}\" from "
+                      "line {} as {}{}",
+                      i - 1, breve(k), i - 1, cosa, breve(preso), f.riga, cosa,
+                      c.lettore->riga_attuale() == campi.back().riga
+                          ? cp1252::trf(", and the rest of line {} is passed over", campi.back().riga)
+                          : std::string()),
+        cp1252::trf("add {} to line {}", cosa, chiave.riga));
     // The values left on the later line are read as keys: this finding tells them.
     righe_ignorate_ = campi.back().riga;
     return;
@@ -439,9 +463,9 @@ void osservatore::treno_senza_generale(const contesto& c) {
   r.livello = gravita::avviso;
   r.avviso = tipo_avviso::treno_senza_generale;
   r.dove = {sorgente::treno, 0, 0, 0};
-  r.messaggio =
+  r.messaggio = cp1252::tr(
       "the train source has no \"[generale]\" line: nothing of it is read (no station, signal, slowdown or "
-      "profile), and the train runs with every value 0";
+      "profile), and the train runs with every value 0");
   (void)c;
   aggiungi(std::move(r));
 }
@@ -451,15 +475,15 @@ void osservatore::treno_senza_generale(const contesto& c) {
 void osservatore::posizione(const contesto& c, std::size_t i, std::int64_t p, const char* cosa) {
   if (p < 0) {
     avviso(c, i, tipo_avviso::prima_di_zero,
-           fmt::format("{} at {} m stands before the start of the route (0 m)", cosa, p));
+           cp1252::trf("{} at {} m stands before the start of the route (0 m)", cp1252::tr(cosa), p));
     return;
   }
   const std::int32_t lunghezza = c.m.stazioni[voce::dati_generali].fine;
   if (c.m.percorso && p > lunghezza) {
     avviso(c, i, tipo_avviso::oltre_percorso,
-           fmt::format("{} at {} m stands beyond the end of the route ({} m): the simulator's train never gets "
+           cp1252::trf("{} at {} m stands beyond the end of the route ({} m): the simulator's train never gets "
                        "there",
-                       cosa, p, lunghezza));
+                       cp1252::tr(cosa), p, lunghezza));
   }
 }
 
@@ -468,8 +492,8 @@ void osservatore::cella_punto(const contesto& c, std::size_t i, std::int64_t p, 
   const std::int64_t cella = scen::cella_punto(p);
   const std::int64_t metri = (cella - 1) * 50;
   avviso(c, i, tipo_avviso::posizione_arrotondata,
-         fmt::format("{} at {} m is placed on cell {}, which stands for {} m: positions are kept in steps of 50 m",
-                     cosa, p, cella, metri),
+         cp1252::trf("{} at {} m is placed on cell {}, which stands for {} m: positions are kept in steps of 50 m",
+                     cp1252::tr(cosa), p, cella, metri),
          std::to_string(metri));
 }
 
@@ -478,8 +502,8 @@ void osservatore::cella_profilo(const contesto& c, std::size_t i, std::int64_t p
   if (p % 50 != 0) {
     const std::int64_t metri = cella * 50;
     avviso(c, i, tipo_avviso::profilo_arrotondato,
-           fmt::format("{} at {} m takes effect from cell {}, at {} m: positions are kept in steps of 50 m", cosa, p,
-                       cella, metri),
+           cp1252::trf("{} at {} m takes effect from cell {}, at {} m: positions are kept in steps of 50 m",
+                       cp1252::tr(cosa), p, cella, metri),
            std::to_string(metri));
   }
   const std::string tipo(cosa);
@@ -489,16 +513,16 @@ void osservatore::cella_profilo(const contesto& c, std::size_t i, std::int64_t p
     if (cella <= 0 && it->second > 0) {
       // A line at cell 0 or before fills nothing: it takes the previous
       // line's place, and its value starts where that one did.
-      riletto(c, i, tipo_avviso::profilo_fuori_ordine, fmt::format("{} at {} m", cosa, p),
-              fmt::format("it from {} m on (cell {}), where the previous line's value was to start; that value is lost",
+      riletto(c, i, tipo_avviso::profilo_fuori_ordine, cp1252::trf("{} at {} m", cp1252::tr(cosa), p),
+              cp1252::trf("it from {} m on (cell {}), where the previous line's value was to start; that value is lost",
                           it->second * 50, it->second),
-              "the lines of a profile are read in increasing position");
+              cp1252::tr("the lines of a profile are read in increasing position"));
     } else if (cella > 0 && cella <= it->second) {
       avviso(c, i, tipo_avviso::profilo_fuori_ordine,
-             fmt::format("{} at {} m does not come after the previous one (cell {} after cell {}): the lines of a "
+             cp1252::trf("{} at {} m does not come after the previous one (cell {} after cell {}): the lines of a "
                          "profile are read in increasing position, and this one only moves the previous value on "
                          "by one cell",
-                         cosa, p, cella, it->second));
+                         cp1252::tr(cosa), p, cella, it->second));
     }
     it->second = std::max(it->second, cella);
   }
@@ -508,8 +532,8 @@ void osservatore::valore(const contesto& c, std::size_t i, std::int64_t letto, s
                          std::int64_t massimo, std::int64_t salvato, const std::string& cosa) {
   if (letto >= minimo && letto <= massimo) return;
   avviso(c, i, tipo_avviso::bit_bassi,
-         fmt::format("{} {} is outside {} to {}: only its low bits are kept, and it is stored as {}", cosa, letto,
-                     minimo, massimo, salvato));
+         cp1252::trf("{} {} is outside {} to {}: only its low bits are kept, and it is stored as {}",
+                     cp1252::tr(cosa.c_str()), letto, minimo, massimo, salvato));
 }
 
 void osservatore::nome(const contesto& c, std::size_t i, const std::string& testo, const char* cosa) {
@@ -517,7 +541,7 @@ void osservatore::nome(const contesto& c, std::size_t i, const std::string& test
     const auto b = static_cast<unsigned char>(testo[k]);
     if (b < 0x20 || b == 0x7F) {
       avviso(c, i, tipo_avviso::byte_di_controllo,
-             fmt::format("{} \"{}\" holds the control byte 0x{:02X}", cosa, testo, b));
+             cp1252::trf("{} \"{}\" holds the control byte 0x{:02X}", cp1252::tr(cosa), testo, b));
       return;
     }
   }
@@ -536,9 +560,9 @@ void osservatore::nome(const contesto& c, std::size_t i, const std::string& test
       esadecimale += fmt::format("{}{:02X}", j ? " " : "", static_cast<unsigned char>(testo[k + j]));
     }
     avviso(c, i, tipo_avviso::testo_utf8,
-           fmt::format("{} holds the bytes {} (\"{}\"), a character written as UTF-8; the sources are "
+           cp1252::trf("{} holds the bytes {} (\"{}\"), a character written as UTF-8; the sources are "
                        "Windows-1252 and the bytes are stored as they are: save the source as Windows-1252",
-                       cosa, esadecimale, testo.substr(k, n)));
+                       cp1252::tr(cosa), esadecimale, testo.substr(k, n)));
     return;
   }
 }
@@ -555,17 +579,17 @@ void osservatore::marcatore_stazione(const contesto& c, std::int64_t cella, cons
                           libera((*c.m.percorso)[static_cast<std::size_t>(cella)]);
   if (!libera_ora) {
     std::vector<nota_rilievo> note;
-    std::string cosa = "an object";
+    std::string cosa = cp1252::tr("an object");
     if (it != celle_.end()) {
       cosa = it->second.cosa;
-      note.push_back({it->second.dove, fmt::format("the {} was placed here", it->second.cosa)});
+      note.push_back({it->second.dove, cp1252::trf("the {} was placed here", it->second.cosa)});
     }
     avviso(c, 0, tipo_avviso::marcatore_sostituisce,
-           fmt::format("the end marker of station \"{}\" goes on cell {} and replaces the {} already there",
+           cp1252::trf("the end marker of station \"{}\" goes on cell {} and replaces the {} already there",
                        nome_stazione, cella, cosa),
            std::nullopt, std::move(note));
   }
-  celle_[cella] = {punto(c, 1), fmt::format("end marker of station \"{}\"", nome_stazione)};
+  celle_[cella] = {punto(c, 1), cp1252::trf("end marker of station \"{}\"", nome_stazione)};
 }
 
 void osservatore::stazione(const contesto& c, std::int32_t voce_stazione) { stazioni_[voce_stazione] = punto(c, 1); }
@@ -583,13 +607,13 @@ void osservatore::ripetizione(const contesto& c, std::int32_t inizio, std::int32
   if (fine == 0 && inizio != 0) {
     avviso(
         c, 2, tipo_avviso::ripetizione_annullata,
-        fmt::format(
+        cp1252::trf(
             "the repetition's end is 0: its code count is stored as 0 and the simulator gets no cab-signal repetition "
             "(from {} m)",
             inizio));
   } else if (fine != 0 && fine <= inizio) {
     avviso(c, 2, tipo_avviso::ripetizione_annullata,
-           fmt::format("the repetition ends at {} m, not after its start at {} m: it covers no track", fine, inizio),
+           cp1252::trf("the repetition ends at {} m, not after its start at {} m: it covers no track", fine, inizio),
            std::nullopt);
   }
 }
@@ -604,10 +628,10 @@ void osservatore::note_contesa(const contesto& c, rilievo& r) {
   contesa_.reset();
   const auto it = celle_.find(cella);
   if (it != celle_.end()) {
-    r.messaggio += fmt::format(": cell {} already holds the {}", cella, it->second.cosa);
-    r.note.push_back({it->second.dove, fmt::format("the {} was placed here", it->second.cosa)});
+    r.messaggio += cp1252::trf(": cell {} already holds the {}", cella, it->second.cosa);
+    r.note.push_back({it->second.dove, cp1252::trf("the {} was placed here", it->second.cosa)});
   } else if (c.m.percorso && cella >= 0 && cella < static_cast<std::int64_t>(c.m.percorso->size())) {
-    r.messaggio += fmt::format(": cell {} already holds an object of type {}", cella,
+    r.messaggio += cp1252::trf(": cell {} already holds an object of type {}", cella,
                                int{(*c.m.percorso)[static_cast<std::size_t>(cella)].tipo});
   }
 }
@@ -617,7 +641,7 @@ rilievo osservatore::errore_25(const contesto& c) {
   r.codice = 25;
   r.dove = punto(c, 1);
   const guasto_esecuzione* g = c.guasto;
-  const std::string motivo = g ? g->what() : "run-time failure";
+  const std::string motivo = g ? g->what() : cp1252::tr("run-time failure");
   r.messaggio = motivo;
   const auto* gc = dynamic_cast<const guasto_campo*>(g);
   if (gc != nullptr) {
@@ -634,25 +658,25 @@ rilievo osservatore::errore_25(const contesto& c) {
         rilievo m;
         m.codice = 25;
         m.dove = {c.file, chiave.riga, chiave.colonna + static_cast<std::int32_t>(spazio), 1};
-        m.messaggio = fmt::format(
+        m.messaggio = cp1252::trf(
             "expected a comma between the key \"{}\" and its value {}: without it the value is part of the key",
             k.substr(0, k.find_last_not_of(" \t", spazio) + 1), k.substr(spazio + 1));
         m.fix = correzione{m.dove, ","};
-        m.note.push_back({r.dove, fmt::format("the value was looked for on the next line: {}", motivo)});
+        m.note.push_back({r.dove, cp1252::trf("the value was looked for on the next line: {}", motivo)});
         return m;
       }
-      r.note.push_back({chiave, fmt::format("the line of the key \"{}\" ends before all its values are read", k)});
+      r.note.push_back({chiave, cp1252::trf("the line of the key \"{}\" ends before all its values are read", k)});
     }
     return r;
   }
   // Adding 100 to a kilometric progressive is done once the general section
   // is read: the failure belongs to the zone line whose progressive overflowed.
-  if (contiene(motivo, "kilometric progressive")) {
+  if (g != nullptr && g->campo() == "kilometric progressive") {
     for (const auto& [voce_zona, z] : zone_) {
       (void)voce_zona;
       if (z.valore_progressiva > std::numeric_limits<std::int32_t>::max() - 100) {
         r.dove = z.progressiva;
-        r.messaggio = fmt::format(
+        r.messaggio = cp1252::trf(
             "{}: with flag 1 the compile adds 100 to the progressive {}, which then does not "
             "fit a whole number of 32 bits",
             motivo, z.valore_progressiva);
@@ -662,20 +686,20 @@ rilievo osservatore::errore_25(const contesto& c) {
   }
   if (!c.m.percorso) {
     r.dove = punto(c, 0);
-    r.messaggio = fmt::format(
+    r.messaggio = cp1252::trf(
         "the route source has no route length line (\"lunghezza percorso, LENGTH\") in its [generale] section, "
         "so there is no track for line {}",
         r.dove.riga);
     return r;
   }
   const std::string chiave = minuscole(testo_campo(c, 0));
-  if (velocita_fuori_ && contiene(motivo, "speed limit")) {
+  if (velocita_fuori_ && g != nullptr && g->campo() == "speed limit (km/h / 5)") {
     r.dove = *velocita_fuori_;
-    r.messaggio = fmt::format("{}: a speed limit is stored as km/h / 5 and must lie from 0 to 1277 km/h", motivo);
+    r.messaggio = cp1252::trf("{}: a speed limit is stored as km/h / 5 and must lie from 0 to 1277 km/h", motivo);
     return r;
   }
-  if (contiene(chiave, "segnale") && contiene(motivo, "outside the track")) {
-    r.messaggio = fmt::format(
+  if (contiene(chiave, "segnale") && g != nullptr && g->fuori_binario()) {
+    r.messaggio = cp1252::trf(
         "{}: a signal's approach markers stand 100 to 400 m before it, so a signal needs a position of 325 m or "
         "more",
         motivo);
@@ -689,7 +713,7 @@ void osservatore::errore(const contesto& c, std::int32_t codice) {
   r.codice = codice;
   const voce_errore* v = cerca_errore(codice);
   if (v && v->con_posizione) r.posizione = pos;
-  r.messaggio = messaggio_errore(codice, pos);
+  r.messaggio = testo_errore(codice, pos);
   r.dove = punto(c, 1);
   // Without a track every positioned line fails the position test; the
   // missing track has been told already.
@@ -704,7 +728,7 @@ void osservatore::errore(const contesto& c, std::int32_t codice) {
       }
       break;
     case 1:
-      r.messaggio = fmt::format("route length {} m is above the 1000000 m a route may have", testo_campo(c, 1));
+      r.messaggio = cp1252::trf("route length {} m is above the 1000000 m a route may have", testo_campo(c, 1));
       break;
     case 2: {
       r.dove = {sorgente::linea, 0, 0, 0};
@@ -721,19 +745,19 @@ void osservatore::errore(const contesto& c, std::int32_t codice) {
           r.fix = correzione{dove, std::to_string(multiplo_vicino(valore, 50))};
           primo = false;
         } else {
-          r.note.push_back({dove, fmt::format("this zone's {} m is not one either", valore)});
+          r.note.push_back({dove, cp1252::trf("this zone's {} m is not one either", valore)});
         }
       }
       break;
     }
     case 3:
       r.fix = correzione{r.dove, std::to_string(multiplo_vicino(c.m.stazioni[voce::treno].inizio, 50))};
-      r.messaggio += fmt::format(", found {}", testo_campo(c, 1));
+      r.messaggio += cp1252::trf(", found {}", testo_campo(c, 1));
       break;
     case 4:
       r.dove = punto(c, 2);
       r.fix = correzione{r.dove, std::to_string(multiplo_vicino(c.m.stazioni[voce::treno].fine, 50))};
-      r.messaggio += fmt::format(", found {}", testo_campo(c, 2));
+      r.messaggio += cp1252::trf(", found {}", testo_campo(c, 2));
       break;
     case 5:
     case 103:
@@ -752,14 +776,14 @@ void osservatore::errore(const contesto& c, std::int32_t codice) {
     }
     case 10:
       r.dove = punto(c, 0);
-      r.messaggio += fmt::format(": the route's indication boards hold entries {} to 80, the stations from 1 up",
+      r.messaggio += cp1252::trf(": the route's indication boards hold entries {} to 80, the stations from 1 up",
                                  c.voce_testo + 1);
       break;
     case 22: {
       for (auto it = stazioni_.rbegin(); it != stazioni_.rend(); ++it) {
         if (it->second.riga < r.dove.riga || it->second.file != r.dove.file) {
           const std::string& nome = c.m.stazioni[static_cast<std::size_t>(it->first)].nome;
-          r.note.push_back({it->second, fmt::format("the previous station, \"{}\"", breve(nome))});
+          r.note.push_back({it->second, cp1252::trf("the previous station, \"{}\"", breve(nome))});
           break;
         }
       }
@@ -781,7 +805,7 @@ void osservatore::errore(const contesto& c, std::int32_t codice) {
     case 15: {
       const std::int64_t margine =
           contiene(minuscole(testo_campo(c, 0)), "stazione") ? margine_fine_stazione : margine_fine;
-      r.note.push_back({r.dove, fmt::format("the last position accepted here is {} m (the track model ends {} m "
+      r.note.push_back({r.dove, cp1252::trf("the last position accepted here is {} m (the track model ends {} m "
                                             "after the route length, {} m)",
                                             std::int64_t{c.m.ultima_cella} * metri_cella - margine, oltre_linea,
                                             c.m.stazioni[voce::dati_generali].fine)});
@@ -789,11 +813,11 @@ void osservatore::errore(const contesto& c, std::int32_t codice) {
     }
     case 101:
       r.dove = {sorgente::linea, 0, 0, 0};
-      r.messaggio = "route source not found";
+      r.messaggio = cp1252::tr("route source not found");
       break;
     case 102: {
       r.dove = {sorgente::linea, 0, 0, 0};
-      r.messaggio = "the route source has no \"[generale]\" section: nothing of it can be read";
+      r.messaggio = cp1252::tr("the route source has no \"[generale]\" section: nothing of it can be read");
       // A header that looks like it is most likely the slip.
       if (linea_) {
         std::int32_t n = 1;
@@ -809,7 +833,7 @@ void osservatore::errore(const contesto& c, std::int32_t codice) {
             const punto_sorgente p{sorgente::linea, n, static_cast<std::int32_t>(a == std::string::npos ? 1 : a + 1),
                                    static_cast<std::int32_t>(riga.size())};
             r.dove = p;
-            r.messaggio += fmt::format("; \"{}\" here is not it", riga);
+            r.messaggio += cp1252::trf("; \"{}\" here is not it", riga);
             r.fix = correzione{p, std::string(inizio_sorgente)};
             break;
           }
@@ -826,7 +850,7 @@ void osservatore::errore(const contesto& c, std::int32_t codice) {
   if (c.lettore && !c.lettore->campi().empty() && prende(chiave_letta(testo_campo(c, 0)), scen::chiave::stazione) &&
       codice != 25) {
     const std::string nome = nome_in_riga(c);
-    if (!nome.empty()) r.messaggio += fmt::format(" (station \"{}\")", breve(nome));
+    if (!nome.empty()) r.messaggio += cp1252::trf(" (station \"{}\")", breve(nome));
   }
   if (modo_ == modo_analisi::come_compilazione && c.file != sorgente::nessuna && codice != 2) {
     const auto& testo = sorgente(c.file);
@@ -834,10 +858,12 @@ void osservatore::errore(const contesto& c, std::int32_t codice) {
     const std::int32_t totale = testo ? righe_di(*testo) : 0;
     std::string n;
     if (codice == 15) {
-      n = fmt::format("{} was read up to line {} of {}; the rest of it is not read", nome_file(c.file), fino, totale);
+      n = cp1252::trf("{} was read up to line {} of {}; the rest of it is not read", nome_file(c.file), fino, totale);
+    } else if (c.file == sorgente::linea) {
+      n = cp1252::trf("{} was read up to line {} of {}; the compile stops here and the train source is not read",
+                      nome_file(c.file), fino, totale);
     } else {
-      n = fmt::format("{} was read up to line {} of {}; the compile stops here", nome_file(c.file), fino, totale);
-      if (c.file == sorgente::linea) n += " and the train source is not read";
+      n = cp1252::trf("{} was read up to line {} of {}; the compile stops here", nome_file(c.file), fino, totale);
     }
     if (fino < totale || c.file == sorgente::linea) r.note.push_back({{c.file, fino, 0, 0}, n});
   }
@@ -856,18 +882,19 @@ void osservatore::concludi_sorgente(const contesto& c) {
     switch (e.quale) {
       case evento_virgolette::tipo::non_chiuso:
         r.avviso = tipo_avviso::virgolette_non_chiuse;
-        r.messaggio =
+        r.messaggio = cp1252::tr(
             "the quoted text is never closed: it runs to the end of the source and swallows every line "
-            "after it";
+            "after it");
         break;
       case evento_virgolette::tipo::su_piu_righe:
         r.avviso = tipo_avviso::virgolette_su_piu_righe;
-        r.messaggio = "the quoted text runs over a line end: the lines up to its closing quote are part of it";
+        r.messaggio =
+            cp1252::tr("the quoted text runs over a line end: the lines up to its closing quote are part of it");
         break;
       case evento_virgolette::tipo::coda_ignorata:
         r.avviso = tipo_avviso::coda_virgolette;
         r.dove = {c.file, e.coda.riga, e.coda.colonna, static_cast<std::int32_t>(e.coda.fine - e.coda.inizio)};
-        r.messaggio = fmt::format("\"{}\" after the closing quote is dropped",
+        r.messaggio = cp1252::trf("\"{}\" after the closing quote is dropped",
                                   c.lettore->byte().substr(e.coda.inizio, e.coda.fine - e.coda.inizio));
         break;
     }
@@ -881,7 +908,7 @@ void osservatore::concludi(const contesto& c) { (void)c; }
 
 void osservatore::riletto(const contesto& c, std::size_t i, tipo_avviso tipo, const std::string& scritto,
                           const std::string& ottenuto, const std::string& perche) {
-  avviso(c, i, tipo, fmt::format("written {}, the simulator gets {}, because {}", scritto, ottenuto, perche));
+  avviso(c, i, tipo, cp1252::trf("written {}, the simulator gets {}, because {}", scritto, ottenuto, perche));
 }
 
 void osservatore::zone_ordinate(const contesto& c, const std::array<std::array<std::int32_t, 3>, 3>& scritte) {
@@ -912,12 +939,12 @@ void osservatore::zone_ordinate(const contesto& c, const std::array<std::array<s
     r.avviso = tipo_avviso::zone_azzerate;
     r.dove = it->second.inizio;
     const std::string perche =
-        tutte_a_zero ? "all three zones start at 0 m and none has a progressive above 0, so none is kept"
-                     : fmt::format(
+        tutte_a_zero ? cp1252::tr("all three zones start at 0 m and none has a progressive above 0, so none is kept")
+                     : cp1252::trf(
                            "two zones share the largest start, {} m, and a tie for the largest start clears "
                            "all three zones",
                            inizio_massimo);
-    r.messaggio = fmt::format(
+    r.messaggio = cp1252::trf(
         "kilometric zone written with start {} m, progressive {} m and flag {}, the simulator gets no zone, because {}",
         z[0], z[1], z[2], perche);
     aggiungi(std::move(r));

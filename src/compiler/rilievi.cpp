@@ -9,6 +9,7 @@
 #include "compiler/osservatore.h"
 #include "model/codici_errore.h"
 #include "model/misure.h"
+#include "model/testo_tradotto.h"
 
 namespace scen {
 namespace {
@@ -111,7 +112,7 @@ rilievo rilievo_passo_codici(std::int32_t codice, std::int32_t posizione, std::i
   rilievo r;
   r.codice = codice;
   r.posizione = posizione;
-  r.messaggio = messaggio_errore(codice, posizione);
+  r.messaggio = testo_errore(codice, posizione);
   // The slowdown being coded: its start cell, or its warning board's for 11.
   const rallentamento_letto* rallentamento = nullptr;
   for (const auto& x : a.rallentamenti) {
@@ -122,19 +123,19 @@ rilievo rilievo_passo_codici(std::int32_t codice, std::int32_t posizione, std::i
   if (rallentamento == nullptr) rallentamento = rallentamento_vicino(posizione, a.rallentamenti);
   if (rallentamento == nullptr) return r;
   r.dove = rallentamento->dove;
-  r.messaggio += fmt::format(" (a cab-signal code point of the slowdown at {} m)", rallentamento->x);
+  r.messaggio += cp1252::trf(" (a cab-signal code point of the slowdown at {} m)", rallentamento->x);
   // A slowdown starting inside another takes that one's end for its own.
   const celle_rallentamento mio = celle_del_rallentamento(rallentamento->x, rallentamento->l);
   for (const auto& y : a.rallentamenti) {
     if (&y == rallentamento) continue;
     const celle_rallentamento suo = celle_del_rallentamento(y.x, y.l);
     if (suo.inizio < mio.inizio && mio.inizio <= suo.fine) {
-      r.messaggio += fmt::format(
+      r.messaggio += cp1252::trf(
           ": it starts inside the slowdown at {} m, so its code points are placed as if it "
           "ended where that one ends",
           y.x);
-      r.note.push_back({y.dove, fmt::format("the slowdown at {} m", y.x)});
-      r.aiuto = "slowdowns must not overlap: end one before the next starts, or write them as one";
+      r.note.push_back({y.dove, cp1252::trf("the slowdown at {} m", y.x)});
+      r.aiuto = cp1252::tr("slowdowns must not overlap: end one before the next starts, or write them as one");
       return r;
     }
   }
@@ -148,9 +149,9 @@ rilievo rilievo_passo_codici(std::int32_t codice, std::int32_t posizione, std::i
   for (const oggetto_posato* o : presi) {
     if (o->dove.riga == rallentamento->dove.riga && o->dove.file == rallentamento->dove.file) continue;
     r.dove = o->dove;
-    r.messaggio += fmt::format(": the {} takes the cells the code point needs", o->cosa);
-    r.note.push_back({rallentamento->dove, fmt::format("the slowdown at {} m being coded", rallentamento->x)});
-    r.aiuto = fmt::format("move the {} so that the code point finds a free cell", o->cosa);
+    r.messaggio += cp1252::trf(": the {} takes the cells the code point needs", o->cosa);
+    r.note.push_back({rallentamento->dove, cp1252::trf("the slowdown at {} m being coded", rallentamento->x)});
+    r.aiuto = cp1252::trf("move the {} so that the code point finds a free cell", o->cosa);
     break;
   }
   return r;
@@ -159,29 +160,29 @@ rilievo rilievo_passo_codici(std::int32_t codice, std::int32_t posizione, std::i
 rilievo rilievo_fatale(std::int32_t codice, const std::string& testo, const esito_analisi& a) {
   rilievo r;
   r.codice = codice;
-  r.messaggio = fmt::format("fatal error {}: {}; no file is written", codice, testo);
-  const char* segno = codice == 1251 ? "a check code" : "a format marker";
+  r.messaggio = cp1252::trf("fatal error {}: {}; no file is written", codice, testo);
+  const std::string segno = codice == 1251 ? cp1252::tr("a check code") : cp1252::tr("a format marker");
   // The markers go on the first cell of the track.
   const auto it = a.oggetti.find(1);
   if (it != a.oggetti.end()) {
     r.dove = it->second.dove;
     r.posizione = 0;
-    r.messaggio = fmt::format(
+    r.messaggio = cp1252::trf(
         "fatal error {}: the {} stands on the track's first cell (0 to 49 m), where the compile writes {}; no file "
         "is written",
         codice, it->second.cosa, segno);
-    r.aiuto = "place it 50 m or more from the start of the route";
+    r.aiuto = cp1252::tr("place it 50 m or more from the start of the route");
     return r;
   }
   // Else a code point added for a slowdown: told by that slowdown.
   if (const rallentamento_letto* x = rallentamento_vicino(0, a.rallentamenti)) {
     r.dove = x->dove;
     r.posizione = 0;
-    r.messaggio = fmt::format(
+    r.messaggio = cp1252::trf(
         "fatal error {}: a cab-signal code point added for the slowdown at {} m falls on the track's first cell (0 "
         "to 49 m), where the compile writes {}; no file is written",
         codice, x->x, segno);
-    r.aiuto = "start the slowdown further from the start of the route";
+    r.aiuto = cp1252::tr("start the slowdown further from the start of the route");
   }
   return r;
 }

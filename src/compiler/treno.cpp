@@ -12,6 +12,7 @@
 #include "compiler/osservatore.h"
 #include "model/accesso.h"
 #include "model/testo.h"
+#include "model/testo_tradotto.h"
 
 namespace scen {
 namespace {
@@ -27,21 +28,21 @@ struct stato_treno {
 
 // A line's speed is written when the next line arrives: from the fill index
 // up to, not including, this line's cell, and never past the last cell.
-constexpr riga_profilo riga_velocita{"speed limit", "the speed limit's position", "the speed limit",
-                                     [](contesto& c, std::int32_t v) {
+constexpr riga_profilo riga_velocita{mark_tr("speed limit"), mark_tr("the speed limit's position"),
+                                     mark_tr("the speed limit"), [](contesto& c, std::int32_t v) {
                                        const std::int64_t quinto = arrotonda(static_cast<double>(v) / 5.0);
                                        if (quinto < 0 || quinto > 255) {
                                          c.oss->velocita_fuori(c);
                                        } else if (quinto * 5 != v) {
                                          c.oss->riletto(c, 2, tipo_avviso::velocita_arrotondata,
                                                         fmt::format("{} km/h", v), fmt::format("{} km/h", quinto * 5),
-                                                        "speed limits are stored in steps of 5 km/h (km/h / 5, "
-                                                        "rounded)");
+                                                        cp1252::tr("speed limits are stored in steps of 5 km/h (km/h "
+                                                                   "/ 5, rounded)"));
                                        }
                                      }};
 
 constexpr riga_profilo riga_aderenza{
-    "adhesion", "the adhesion's position", "the adhesion value",
+    mark_tr("adhesion"), mark_tr("the adhesion's position"), mark_tr("the adhesion value"),
     [](contesto& c, std::int32_t a) { c.oss->valore(c, 2, a, 0, 255, basso_8(a), "adhesion"); }};
 
 // What the simulator reads back of a signal's cell: each pair as one number
@@ -60,9 +61,9 @@ void avvisi_cifre_segnale(contesto& c, const std::array<std::int32_t, 11>& v) {
     if (!sedici(n)) continue;
     const std::int64_t s_letto = giu(n, 10);
     if (s_letto == s && n - s_letto * 10 == d) continue;
-    c.oss->riletto(c, 8 + i, tipo_avviso::cifra_segnale, fmt::format("{} {} and {} {}", s_nomi[i], s, d_nomi[i], d),
-                   fmt::format("{} {} and {} {}", s_nomi[i], s_letto, d_nomi[i], n - s_letto * 10),
-                   fmt::format("the cell keeps both in one number, {} * 10 + {}, so {} must be 0 to 9", s_nomi[i],
+    c.oss->riletto(c, 8 + i, tipo_avviso::cifra_segnale, cp1252::trf("{} {} and {} {}", s_nomi[i], s, d_nomi[i], d),
+                   cp1252::trf("{} {} and {} {}", s_nomi[i], s_letto, d_nomi[i], n - s_letto * 10),
+                   cp1252::trf("the cell keeps both in one number, {} * 10 + {}, so {} must be 0 to 9", s_nomi[i],
                                d_nomi[i], d_nomi[i]));
   }
   const std::int64_t n = std::int64_t{v[5]} * 10 + std::int64_t{v[1]} * 3 + v[6];
@@ -70,17 +71,17 @@ void avvisi_cifre_segnale(contesto& c, const std::array<std::int32_t, 11>& v) {
   const std::int64_t rapp = giu(n, 10);
   const std::int64_t resto = n - rapp * 10;
   if (rapp == v[5] && resto / 3 == v[1] && resto % 3 == v[6]) return;
-  c.oss->riletto(c, 7, tipo_avviso::cifra_segnale, fmt::format("rapp {}, sx {} and dx {}", v[5], v[1], v[6]),
-                 fmt::format("rapp {}, sx {} and dx {}", rapp, resto / 3, resto % 3),
-                 "the cell keeps the three in one number, rapp * 10 + sx * 3 + dx, so dx must be 0 to 2 and "
-                 "sx * 3 + dx at most 9");
+  c.oss->riletto(c, 7, tipo_avviso::cifra_segnale, cp1252::trf("rapp {}, sx {} and dx {}", v[5], v[1], v[6]),
+                 cp1252::trf("rapp {}, sx {} and dx {}", rapp, resto / 3, resto % 3),
+                 cp1252::tr("the cell keeps the three in one number, rapp * 10 + sx * 3 + dx, so dx must be 0 to 2 "
+                            "and sx * 3 + dx at most 9"));
 }
 
 // What the signal's cell keeps of its values: they are formed on the low 16
 // (and 8) bits, and `tempo` only counts with sx = 2.
 void avvisi_segnale(contesto& c, const std::array<std::int32_t, 11>& v) {
   osservatore& o = *c.oss;
-  o.posizione(c, 1, v[0], "signal");
+  o.posizione(c, 1, v[0], mark_tr("signal"));
   o.cella_punto(c, 1, v[0], "signal");
   o.contesa(cella_punto(v[0]));
   const auto esatto = [](std::int64_t a, std::int64_t b) { return a * 10 + b; };
@@ -96,25 +97,25 @@ void avvisi_segnale(contesto& c, const std::array<std::int32_t, 11>& v) {
            "valore4 = rapp * 10 + sx * 3 + dx =");
   const std::int64_t avviso = (std::int64_t{v[1]} * 3 + v[6]) * 10 + 4;
   o.valore(c, 2, avviso, 0, 255, basso_8((std::int64_t{basso_8(v[1])} * 3 + basso_8(v[6])) * 10 + 4),
-           "the approach marker (sx * 3 + dx) * 10 + 4 =");
+           mark_tr("the approach marker (sx * 3 + dx) * 10 + 4 ="));
   const std::int64_t tempo = v[10] >= 1 && v[10] <= 100 ? 101 : v[10];
   avvisi_cifre_segnale(c, v);
   if (v[1] == 2) {
     if (tempo != v[10]) {
       o.riletto(c, 11, tipo_avviso::tempo_alzato, fmt::format("tempo {}", v[10]), "tempo 101",
-                "a signal's time from 1 to 100 is raised to 101");
+                cp1252::tr("a signal's time from 1 to 100 is raised to 101"));
     }
     o.valore(c, 11, tempo, 0, 255, basso_8(tempo), "tempo");
   } else if (v[10] != 0) {
     o.avviso(c, 11, tipo_avviso::tempo_ignorato,
-             fmt::format("tempo {} is kept only for a signal with sx = 2; this one (sx = {}) stores 0", v[10], v[1]));
+             cp1252::trf("tempo {} is kept only for a signal with sx = 2; this one (sx = {}) stores 0", v[10], v[1]));
   }
 }
 
 // segnale, POSIZIONE, SX, S1, S2, S3, RAPP, DX, D1, D2, D3, TEMPO
 esito_fase segnale(contesto& c, lettore_campi& l) {
   static constexpr std::array<const char*, 11> nomi{
-      "the signal's position", "sx", "s1", "s2", "s3", "rapp", "dx", "d1", "d2", "d3", "tempo"};
+      mark_tr("the signal's position"), "sx", "s1", "s2", "s3", "rapp", "dx", "d1", "d2", "d3", "tempo"};
   std::array<std::int32_t, 11> v{};
   for (std::size_t i = 0; i < v.size(); ++i) v[i] = l.leggi_32(nomi[i]);
   if (controlla_posizione(c, v[0]) != esito_fase::go_on) return esito_fase::stop_reading;
@@ -122,7 +123,7 @@ esito_fase segnale(contesto& c, lettore_campi& l) {
   memo_segnale(c.m, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]);
   // Any code already set stops the train half here, not only this signal's.
   if (c.m.codice_errore > 0) return c.termina(c.m.codice_errore, v[0]);
-  if (c.oss != nullptr) c.oss->posa(c, cella_punto(v[0]), fmt::format("signal at {} m", v[0]));
+  if (c.oss != nullptr) c.oss->posa(c, cella_punto(v[0]), cp1252::trf("signal at {} m", v[0]));
   return esito_fase::go_on;
 }
 
@@ -148,21 +149,21 @@ std::int64_t cella_contesa_rallentamento(const modello& m, const std::array<std:
 
 void avvisi_rallentamento(contesto& c, const std::array<std::int32_t, 6>& v) {
   osservatore& o = *c.oss;
-  o.posizione(c, 1, v[0], "slowdown");
-  o.cella_punto(c, 1, v[0], "slowdown start");
+  o.posizione(c, 1, v[0], mark_tr("slowdown"));
+  o.cella_punto(c, 1, v[0], mark_tr("slowdown start"));
   const std::int64_t fine = std::int64_t{v[0]} + v[2];
   if (fine % 50 != 0 && v[0] % 50 == 0) {
     const std::int64_t metri = (cella_punto(fine) - 1) * 50;
     o.avviso(c, 3, tipo_avviso::posizione_arrotondata,
-             fmt::format("the slowdown's end at {} m is placed on cell {}, which stands for {} m: positions are kept "
+             cp1252::trf("the slowdown's end at {} m is placed on cell {}, which stands for {} m: positions are kept "
                          "in steps of 50 m",
                          fine, cella_punto(fine), metri),
              std::to_string(metri - v[0]));
   }
   if (v[2] < 0) {
-    o.riletto(c, 3, tipo_avviso::lunghezza_negativa, fmt::format("a slowdown {} m long", v[2]),
-              fmt::format("its end {} m before its start", -std::int64_t{v[2]}),
-              "the end stands at start + length, and the slowdown runs from its start to its end");
+    o.riletto(c, 3, tipo_avviso::lunghezza_negativa, cp1252::trf("a slowdown {} m long", v[2]),
+              cp1252::trf("its end {} m before its start", -std::int64_t{v[2]}),
+              cp1252::tr("the end stands at start + length, and the slowdown runs from its start to its end"));
   }
   o.valore(c, 2, v[1], -32768, 32767, basso_16(v[1]), "the slowdown's speed");
   o.valore(c, 4, v[3], -32768, 32767, basso_16(v[3]), "f_tt");
@@ -170,13 +171,13 @@ void avvisi_rallentamento(contesto& c, const std::array<std::int32_t, 6>& v) {
   const celle_rallentamento k = celle_del_rallentamento(v[0], v[2]);
   if (!k.con_avviso && v[4] != 0) {
     o.avviso(c, 5, tipo_avviso::rallentamento_senza_avviso,
-             fmt::format("a slowdown at {} m (1500 m or less) has no warning board, so f_ta = {} places no cells "
+             cp1252::trf("a slowdown at {} m (1500 m or less) has no warning board, so f_ta = {} places no cells "
                          "before it",
                          v[0], v[4]));
   }
   if (k.inizio == k.fine) {
     o.avviso(c, 3, tipo_avviso::fine_sulla_partenza,
-             fmt::format("the slowdown's end falls on its start cell {} (length {} m): the cell keeps only the start",
+             cp1252::trf("the slowdown's end falls on its start cell {} (length {} m): the cell keeps only the start",
                          k.inizio, v[2]));
   }
   o.rallentamento(c, v[0], v[2]);
@@ -185,21 +186,25 @@ void avvisi_rallentamento(contesto& c, const std::array<std::int32_t, 6>& v) {
 void posa_rallentamento(contesto& c, const std::array<std::int32_t, 6>& v) {
   const celle_rallentamento k = celle_del_rallentamento(v[0], v[2]);
   osservatore& o = *c.oss;
-  o.posa(c, k.fine, fmt::format("end of the slowdown at {} m", v[0]));
-  o.posa(c, k.inizio, fmt::format("start of the slowdown at {} m", v[0]));
+  o.posa(c, k.fine, cp1252::trf("end of the slowdown at {} m", v[0]));
+  o.posa(c, k.inizio, cp1252::trf("start of the slowdown at {} m", v[0]));
   if (k.con_avviso) {
-    o.posa(c, k.avviso, fmt::format("warning board of the slowdown at {} m", v[0]));
+    o.posa(c, k.avviso, cp1252::trf("warning board of the slowdown at {} m", v[0]));
     if (v[4] != 0) {
       for (int i = 0; i < 4; ++i)
-        o.posa(c, k.prima - i, fmt::format("cell before the warning board of the slowdown at {} m", v[0]));
+        o.posa(c, k.prima - i, cp1252::trf("cell before the warning board of the slowdown at {} m", v[0]));
     }
   }
 }
 
 // rallentamento, X, V, L, F_TT, F_TA, D_V
 esito_fase rallentamento(contesto& c, lettore_campi& l) {
-  static constexpr std::array<const char*, 6> nomi{
-      "the slowdown's start", "the slowdown's speed", "the slowdown's length", "f_tt", "f_ta", "d_v"};
+  static constexpr std::array<const char*, 6> nomi{mark_tr("the slowdown's start"),
+                                                   mark_tr("the slowdown's speed"),
+                                                   mark_tr("the slowdown's length"),
+                                                   "f_tt",
+                                                   "f_ta",
+                                                   "d_v"};
   std::array<std::int32_t, 6> v{};
   for (std::size_t i = 0; i < v.size(); ++i) v[i] = l.leggi_32(nomi[i]);
   if (controlla_posizione(c, v[0]) != esito_fase::go_on) return esito_fase::stop_reading;
@@ -214,17 +219,17 @@ esito_fase rallentamento(contesto& c, lettore_campi& l) {
 // abbattimento, POSITION, VALUE
 // A code point (value above 0) or a code end, on cell p / 50.
 esito_fase abbattimento(contesto& c, lettore_campi& l) {
-  const std::int32_t p = l.leggi_32("the code line's position");
-  const std::int32_t w = l.leggi_32("the code value");
+  const std::int32_t p = l.leggi_32(mark_tr("the code line's position"));
+  const std::int32_t w = l.leggi_32(mark_tr("the code value"));
   if (controlla_posizione(c, p) != esito_fase::go_on) return esito_fase::stop_reading;
   if (c.oss != nullptr) {
-    c.oss->posizione(c, 1, p, "code line");
+    c.oss->posizione(c, 1, p, mark_tr("code line"));
     c.oss->cella_profilo(c, 1, p, "code line");
-    c.oss->valore(c, 2, w, -32768, 32767, basso_16(w), "code value");
+    c.oss->valore(c, 2, w, -32768, 32767, basso_16(w), mark_tr("code value"));
     c.oss->contesa(cella_profilo(p));
   }
   if (!libera(cella_di(c.m, cella_profilo(p)))) return c.termina(7, p);
-  if (c.oss != nullptr) c.oss->posa(c, cella_profilo(p), fmt::format("code line at {} m", p));
+  if (c.oss != nullptr) c.oss->posa(c, cella_profilo(p), cp1252::trf("code line at {} m", p));
   memo_abbattimento(c.m, p, w);
   return esito_fase::go_on;
 }
@@ -239,20 +244,20 @@ esito_fase parola_chiave(contesto& c, lettore_campi& l, stato_treno& st, const s
   if (c.oss != nullptr) c.oss->chiave(c, parte_sorgente::treno, k, sembra_intestazione(riga));
   esito_fase e = esito_fase::go_on;
   if (prende(k, chiave::massa_frenata)) {
-    voce_di(m, voce::dati_generali).inizio = l.leggi_32("the braked-mass percentage");
+    voce_di(m, voce::dati_generali).inizio = l.leggi_32(mark_tr("the braked-mass percentage"));
   }
-  if (prende(k, chiave::vetture)) voce_di(m, voce::dati_generali).posizione = l.leggi_32("the number of cars");
+  if (prende(k, chiave::vetture)) voce_di(m, voce::dati_generali).posizione = l.leggi_32(mark_tr("the number of cars"));
   if (prende(k, chiave::velocita)) e = leggi_profilo(c, l, st.velocita, riga_velocita);
   if (e != esito_fase::go_on) return e;
   if (prende(k, chiave::aderenza)) e = leggi_profilo(c, l, st.aderenze, riga_aderenza);
   if (e != esito_fase::go_on) return e;
   if (prende(k, chiave::orologio)) {
     stazione& t = voce_di(m, voce::treno);
-    t.gruppo_b1 = l.leggi_16("the clock's hours");
-    t.gruppo_b2 = l.leggi_16("the clock's minutes");
-    t.gruppo_b3 = l.leggi_16("the clock's seconds");
+    t.gruppo_b1 = l.leggi_16(mark_tr("the clock's hours"));
+    t.gruppo_b2 = l.leggi_16(mark_tr("the clock's minutes"));
+    t.gruppo_b3 = l.leggi_16(mark_tr("the clock's seconds"));
   }
-  if (prende(k, chiave::sabbia)) voce_di(m, voce::treno).gruppo_a1 = l.leggi_16("the sand quantity");
+  if (prende(k, chiave::sabbia)) voce_di(m, voce::treno).gruppo_a1 = l.leggi_16(mark_tr("the sand quantity"));
   if (prende(k, chiave::segnale)) e = segnale(c, l);
   if (e != esito_fase::go_on) return e;
   if (prende(k, chiave::rallentamento)) e = rallentamento(c, l);
@@ -304,7 +309,7 @@ void compila_treno(contesto& c) {
   c.lettore.reset();
   c.file = luogo_errore::sorgente::treno;
   std::optional<std::string> testo = c.s.leggi_treno();
-  if (!testo) throw guasto_esecuzione("the train source cannot be found");
+  if (!testo) throw guasto_esecuzione(cp1252::tr("the train source cannot be found"));
   lettore_campi& l = c.apri(std::move(*testo), luogo_errore::sorgente::treno);
   stato_treno st(c.m);
   if (leggi_righe(c, l, st) == esito_fase::return_now) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "model/modello.h"
 
@@ -13,9 +14,21 @@ namespace scen {
 
 // A run-time failure of the compile step. The compiler's failure path turns
 // it into code 25; outside the compiler it must never escape.
+// Its text is in the user's language (Windows-1252 bytes); what the failure
+// was about is kept apart for those that act on it.
 class guasto_esecuzione : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // A value that does not fit the field `campo` (the name the code gives it,
+  // in English), or a cell outside the track.
+  guasto_esecuzione(const std::string& testo, const char* campo, bool fuori_binario = false)
+      : std::runtime_error(testo), campo_(campo), fuori_binario_(fuori_binario) {}
+  std::string_view campo() const { return campo_ == nullptr ? std::string_view() : std::string_view(campo_); }
+  bool fuori_binario() const { return fuori_binario_; }
+
+ private:
+  const char* campo_ = nullptr;
+  bool fuori_binario_ = false;
 };
 
 cella& cella_di(modello& m, std::int64_t indice);

@@ -36,5 +36,9 @@ const voce_errore* cerca_errore(std::int32_t codice);
 // The message with the position filled in ("station position 36725 m is not a
 // multiple of 50 m"); a code outside the table gets a generic text.
 std::string messaggio_errore(std::int32_t codice, std::int32_t posizione);
+// The same in the user's language, as Windows-1252 bytes: the text of a
+// finding. messaggio_errore stays English for what other programs read and
+// for the system's own texts built on it.
+std::string testo_errore(std::int32_t codice, std::int32_t posizione);
 
 }  // namespace scen

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/testo.h"
+#include "platform/language.h"
 
 namespace scen {
 
@@ -71,21 +72,26 @@ std::string_view radice_dispositivo(std::string_view nome) {
   return radice;
 }
 
-// Why `nome` is no file name on Windows or Linux; nothing when it is one.
-std::optional<std::string> problema_nome_file(std::string_view nome) {
-  if (nome.empty()) return "is empty";
+// Why `nome` is no file name on Windows or Linux, told of it as `cosa`
+// ("route name", "file name"): whole sentences, in the user's language.
+std::optional<std::string> problema_nome_file(std::string_view cosa, std::string_view nome) {
+  if (nome.empty()) return trf("{} \"{}\" is empty", cosa, nome);
   for (const char c : nome) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) return "holds a control character";
+    if (b < 0x20 || b == 0x7F) return trf("{} \"{}\" holds a control character", cosa, nome);
     if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos) {
-      return std::string("holds the character ") + c + ", which Windows refuses in a file name";
+      return trf("{} \"{}\" holds the character {}, which Windows refuses in a file name", cosa, nome, c);
     }
   }
   if (const std::string_view radice = radice_dispositivo(nome); nome_di_dispositivo(radice)) {
-    return "is a device name on Windows (" + std::string(radice) +
-           "), whatever follows its first dot: Windows would open the device, not a file";
+    return trf(
+        "{} \"{}\" is a device name on Windows ({}), whatever follows its first dot: Windows would open the device, "
+        "not a file",
+        cosa, nome, radice);
   }
-  if (nome.back() == '.' || nome.back() == ' ') return "ends with a dot or a blank, which Windows drops";
+  if (nome.back() == '.' || nome.back() == ' ') {
+    return trf("{} \"{}\" ends with a dot or a blank, which Windows drops", cosa, nome);
+  }
   return std::nullopt;
 }
 
@@ -93,24 +99,28 @@ std::optional<std::string> problema_nome_file(std::string_view nome) {
 
 std::optional<std::string> problema_identita(const identita& id, std::string_view come_linea,
                                              std::string_view come_treno) {
-  const std::pair<const std::string*, std::string_view> parti[] = {{&id.nome_linea, come_linea},
-                                                                   {&id.nome_treno, come_treno}};
+  // The names of the default wording are in the catalog; an option's name is not.
+  const std::string linea = tr(std::string(come_linea).c_str());
+  const std::string treno = tr(std::string(come_treno).c_str());
+  const std::pair<const std::string*, const std::string*> parti[] = {{&id.nome_linea, &linea},
+                                                                     {&id.nome_treno, &treno}};
   for (const auto& [testo, cosa] : parti) {
-    const std::string nome = std::string(cosa) + " \"" + *testo + "\" ";
     if (testo->find_first_of("/\\") != std::string::npos) {
-      return nome + "holds a path separator; the files must stay in their folder";
+      return trf("{} \"{}\" holds a path separator; the files must stay in their folder", *cosa, *testo);
     }
-    if (testo->find("..") != std::string::npos) return nome + "holds \"..\"; the files must stay in their folder";
-    if (auto p = problema_nome_file(*testo)) return nome + *p;
+    if (testo->find("..") != std::string::npos) {
+      return trf("{} \"{}\" holds \"..\"; the files must stay in their folder", *cosa, *testo);
+    }
+    if (auto p = problema_nome_file(*cosa, *testo)) return p;
   }
   const std::vector<std::string> nomi = nomi_della_corsa(id);
   for (std::size_t i = 0; i < nomi.size(); ++i) {
-    if (auto p = problema_nome_file(nomi[i])) return "file name \"" + nomi[i] + "\" " + *p;
+    if (auto p = problema_nome_file(tr("file name"), nomi[i])) return p;
     for (std::size_t k = 0; k < i; ++k) {
       // Windows folders and most macOS ones ignore letter case.
       if (minuscole(nomi[i]) == minuscole(nomi[k])) {
-        return std::string(come_linea) + " \"" + id.nome_linea + "\" and " + std::string(come_treno) + " \"" +
-               id.nome_treno + "\" give two files the same name, " + nomi[k] + " and " + nomi[i];
+        return trf("{} \"{}\" and {} \"{}\" give two files the same name, {} and {}", linea, id.nome_linea, treno,
+                   id.nome_treno, nomi[k], nomi[i]);
       }
     }
   }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/language.h"
+
 namespace scen {
 
 struct identita {
@@ -39,7 +41,9 @@ std::vector<std::string> nomi_della_corsa(const identita& id);
 // case aside ("--train-number linea" makes the track file the line data
 // file).
 // `come_linea` and `come_treno` are how the message calls the two names.
-std::optional<std::string> problema_identita(const identita& id, std::string_view come_linea = "route name",
-                                             std::string_view come_treno = "train number");
+// The message is in the user's language (UTF-8); the default names are
+// translated, an option's name given instead is shown as it is.
+std::optional<std::string> problema_identita(const identita& id, std::string_view come_linea = mark_tr("route name"),
+                                             std::string_view come_treno = mark_tr("train number"));
 
 }  // namespace scen
