@@ -1,6 +1,8 @@
 // The page's title with the route's counts and any warnings, and the legend.
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "map/mappa_interno.h"
 #include "text/testo_utf8.h"
 
@@ -36,51 +38,70 @@ void disegna_legenda(canvas& t) {
   double x = area_legenda.x0 + 20;
   t.text(tr("Legend"), {x, y + 5}, {15, true}, anchor::start, nero, false);
   x += 90;
-  const font f{15};
   const pen bordo{bianco, 1};
+  // The entries in one row, each a symbol and its words; when the reader's
+  // words are longer than the row, their letters are made smaller to fit.
+  font f{15};
+  double parole = 0;
+  double passi = 0;
+  bool misura = true;
   const auto voce_legenda = [&](const char* inglese, const auto& simbolo) {
     const std::string testo = tr(inglese);
+    if (misura) {
+      parole += t.text_width(testo, f);
+      passi += 30 + 24;
+      return;
+    }
     simbolo(x + 12, y);
     t.text(testo, {x + 30, y + 5}, f, anchor::start, nero, false);
     x += 30 + t.text_width(testo, f) + 24;
   };
-  voce_legenda(mark_tr("station"), [&](double cx, double cy) { t.circle({cx, cy}, 6, bianco, {nero, 2}); });
-  voce_legenda(mark_tr("station zone"), [&](double cx, double cy) {
-    t.rect({cx - 12, cy - 6, cx + 12, cy + 6}, c_zona, 1);
-  });
-  voce_legenda(mark_tr("signal / timed"), [&](double cx, double cy) {
-    t.line({cx - 3, cy - 9}, {cx - 3, cy + 9}, {c_segnale, 2.5});
-    t.line({cx + 3, cy - 9}, {cx + 3, cy + 9}, {c_segnale_tempo, 2.5});
-  });
-  voce_legenda(mark_tr("max-speed board"), [&](double cx, double cy) {
-    t.shape({{cx - 5, cy - 5}, {cx + 5, cy - 5}, {cx + 5, cy + 5}, {cx - 5, cy + 5}}, c_cartello, &bordo);
-  });
-  voce_legenda(mark_tr("slowdown"), [&](double cx, double cy) {
-    t.rect({cx - 12, cy - 5, cx + 12, cy + 5}, c_rallentamento, 1);
-  });
-  voce_legenda(mark_tr("warning board"), [&](double cx, double cy) {
-    t.shape({{cx, cy - 8}, {cx + 7, cy + 5}, {cx - 7, cy + 5}}, c_rallentamento, &bordo);
-  });
-  voce_legenda(mark_tr("code point"), [&](double cx, double cy) { t.circle({cx, cy}, 3.5, c_codice, {c_codice, 1}); });
-  voce_legenda(mark_tr("cab-signal repetition"), [&](double cx, double cy) {
-    t.rect({cx - 12, cy - 3, cx + 12, cy + 3}, c_ripetizione, 1);
-  });
-  voce_legenda(mark_tr("indication board"), [&](double cx, double cy) {
-    t.shape({{cx, cy - 7}, {cx + 7, cy}, {cx, cy + 7}, {cx - 7, cy}}, c_indicazione, &bordo);
-  });
-  voce_legenda(mark_tr("rising / falling"), [&](double cx, double cy) {
-    t.rect({cx - 12, cy - 8, cx, cy}, c_salita, 1);
-    t.rect({cx, cy, cx + 12, cy + 8}, c_discesa, 1);
-  });
-  voce_legenda(mark_tr("train's limit"), [&](double cx, double cy) {
-    t.line({cx - 12, cy}, {cx + 12, cy}, {c_velocita, 2.5});
-  });
-  voce_legenda(mark_tr("limit to respect"), [&](double cx, double cy) {
-    t.line({cx - 12, cy}, {cx + 12, cy}, {c_efficace, 1.5, 1, 5});
-  });
-  voce_legenda(mark_tr("adhesion"), [&](double cx, double cy) {
-    t.line({cx - 12, cy}, {cx + 12, cy}, {c_aderenza, 2.5});
-  });
+  const auto voci = [&] {
+    voce_legenda(mark_tr("station"), [&](double cx, double cy) { t.circle({cx, cy}, 6, bianco, {nero, 2}); });
+    voce_legenda(mark_tr("station zone"), [&](double cx, double cy) {
+      t.rect({cx - 12, cy - 6, cx + 12, cy + 6}, c_zona, 1);
+    });
+    voce_legenda(mark_tr("signal / timed"), [&](double cx, double cy) {
+      t.line({cx - 3, cy - 9}, {cx - 3, cy + 9}, {c_segnale, 2.5});
+      t.line({cx + 3, cy - 9}, {cx + 3, cy + 9}, {c_segnale_tempo, 2.5});
+    });
+    voce_legenda(mark_tr("max-speed board"), [&](double cx, double cy) {
+      t.shape({{cx - 5, cy - 5}, {cx + 5, cy - 5}, {cx + 5, cy + 5}, {cx - 5, cy + 5}}, c_cartello, &bordo);
+    });
+    voce_legenda(mark_tr("slowdown"), [&](double cx, double cy) {
+      t.rect({cx - 12, cy - 5, cx + 12, cy + 5}, c_rallentamento, 1);
+    });
+    voce_legenda(mark_tr("warning board"), [&](double cx, double cy) {
+      t.shape({{cx, cy - 8}, {cx + 7, cy + 5}, {cx - 7, cy + 5}}, c_rallentamento, &bordo);
+    });
+    voce_legenda(mark_tr("code point"), [&](double cx, double cy) {
+      t.circle({cx, cy}, 3.5, c_codice, {c_codice, 1});
+    });
+    voce_legenda(mark_tr("cab-signal repetition"), [&](double cx, double cy) {
+      t.rect({cx - 12, cy - 3, cx + 12, cy + 3}, c_ripetizione, 1);
+    });
+    voce_legenda(mark_tr("indication board"), [&](double cx, double cy) {
+      t.shape({{cx, cy - 7}, {cx + 7, cy}, {cx, cy + 7}, {cx - 7, cy}}, c_indicazione, &bordo);
+    });
+    voce_legenda(mark_tr("rising / falling"), [&](double cx, double cy) {
+      t.rect({cx - 12, cy - 8, cx, cy}, c_salita, 1);
+      t.rect({cx, cy, cx + 12, cy + 8}, c_discesa, 1);
+    });
+    voce_legenda(mark_tr("train's limit"), [&](double cx, double cy) {
+      t.line({cx - 12, cy}, {cx + 12, cy}, {c_velocita, 2.5});
+    });
+    voce_legenda(mark_tr("limit to respect"), [&](double cx, double cy) {
+      t.line({cx - 12, cy}, {cx + 12, cy}, {c_efficace, 1.5, 1, 5});
+    });
+    voce_legenda(mark_tr("adhesion"), [&](double cx, double cy) {
+      t.line({cx - 12, cy}, {cx + 12, cy}, {c_aderenza, 2.5});
+    });
+  };
+  voci();
+  const double spazio = area_legenda.x1 - 10 - x - passi;
+  if (parole > spazio && spazio > 0) f.size = std::floor(f.size * spazio / parole * 10) / 10;
+  misura = false;
+  voci();
 }
 
 }  // namespace scen::tool::mappa

@@ -3,6 +3,7 @@
 // the line kilometres written the reader's way.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ TEST(MapLanguage, TheMapsWordsInEnglishAndInItalian) {
     EXPECT_NE(it.find(p.italiano), std::string::npos) << p.italiano;
     EXPECT_EQ(it.find(p.inglese), std::string::npos) << p.inglese;
   }
+  // The legend's last entry, longer words and all, still starts inside
+  // the page with room for its word.
+  const std::regex ultima("<text x=\"([0-9.]+)\"[^>]*>aderenza</text>");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(it, m, ultima));
+  EXPECT_LT(std::stod(m[1]) + 8 * 8, 2400 - 50) << m[1];
 }
 
 }  // namespace
