@@ -7,6 +7,7 @@
 
 #include "formats/decodifica.h"
 #include "platform/folder.h"
+#include "platform/language.h"
 #include "platform/path_text.h"
 #include "platform/platform_error.h"
 
@@ -21,7 +22,7 @@ auto decodifica_o_perche(const std::optional<std::string>& byte, const fs::path&
                          std::string& perche) {
   auto d = decode_file(byte, std::forward<F>(decoder));
   if (d.missing) {
-    perche = utf8_of(file) + ": no such file";
+    perche = utf8_of(file) + ": " + tr("no such file");
   } else if (!d.value) {
     perche = utf8_of(file) + ": " + d.reason;
   }
@@ -45,14 +46,14 @@ std::optional<std::string> leggi_file(const fs::path& file) {
   const auto stato = fs::status(file, ec);
   if (stato.type() == fs::file_type::not_found) return std::nullopt;
   if (ec) throw platform_error(file, ec.message());
-  if (stato.type() != fs::file_type::regular) throw platform_error(file, "not a regular file");
+  if (stato.type() != fs::file_type::regular) throw platform_error(file, tr("not a regular file"));
   const folder dir(file.parent_path());
   return dir.read(utf8_of(file.filename()), limite_file);
 }
 
 file_scenario leggi_file_scenario(const fs::path& dir, const identita& id) {
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) throw platform_error(dir, "not a folder");
+  if (!fs::is_directory(dir, ec)) throw platform_error(dir, tr("not a folder"));
   return {leggi_file(dir / path_from_utf8(nome_file_linea(id))),
           leggi_file(dir / path_from_utf8(nome_file_sommario(id))),
           leggi_file(dir / path_from_utf8(nome_file_percorso(id)))};

@@ -7,6 +7,7 @@
 
 #include "formats/file_binari.h"
 #include "model/byte_le.h"
+#include "platform/language.h"
 
 namespace scen {
 namespace {
@@ -33,7 +34,7 @@ class lettore_le {
     const std::uint16_t n = u16(campo);
     if (resto() < n) {
       throw errore_decodifica(
-          inizio, fmt::format("{} is {} bytes long but only {} bytes follow its length", campo, n, resto()));
+          inizio, trf("{} is {} bytes long but only {} bytes follow its length", nome_campo(campo), n, resto()));
     }
     std::string t(byte_.substr(at_, n));
     at_ += n;
@@ -41,11 +42,16 @@ class lettore_le {
   }
 
  private:
+  // A field is named in the reader's language only when a read fails: the
+  // names of the plan view's values are marked for the catalog, those of
+  // an entry come translated, and a cell's are its fields' own names.
+  static std::string nome_campo(std::string_view campo) { return tr(std::string(campo).c_str()); }
+
   template <typename U>
   U campo_le(std::string_view campo) {
     if (resto() < sizeof(U)) {
       throw errore_decodifica(
-          at_, fmt::format("file ends inside {}: it needs {} bytes, {} left", campo, sizeof(U), resto()));
+          at_, trf("file ends inside {}: it needs {} bytes, {} left", nome_campo(campo), sizeof(U), resto()));
     }
     const U v = leggi_le<U>(byte_.data() + at_);
     at_ += sizeof(U);
@@ -78,19 +84,19 @@ std::size_t conta_valori(std::string_view byte) {
   while (in.resto() > 0) {
     const std::size_t inizio = in.offset();
     if (in.resto() < 2) {
-      throw errore_decodifica(inizio, fmt::format("file ends inside the tag of value {}: it needs 2 bytes, 1 left", n));
+      throw errore_decodifica(inizio, trf("file ends inside the tag of value {}: it needs 2 bytes, 1 left", n));
     }
-    const std::uint16_t tag = in.u16("a tag");
+    const std::uint16_t tag = in.u16(mark_tr("a tag"));
     const std::size_t totale = byte_di_tag(tag);
     if (totale == 0) {
-      throw errore_decodifica(inizio, fmt::format("value {} has the unknown type tag {} (known: 0 empty, 2 "
-                                                  "16-bit integer, 5 double)",
-                                                  n, tag));
+      throw errore_decodifica(inizio, trf("value {} has the unknown type tag {} (known: 0 empty, 2 "
+                                          "16-bit integer, 5 double)",
+                                          n, tag));
     }
     if (in.resto() < totale - 2) {
-      throw errore_decodifica(in.offset(), fmt::format("file ends inside value {} (tag {}): its payload needs {} "
-                                                       "bytes, {} left",
-                                                       n, tag, totale - 2, in.resto()));
+      throw errore_decodifica(in.offset(), trf("file ends inside value {} (tag {}): its payload needs {} "
+                                               "bytes, {} left",
+                                               n, tag, totale - 2, in.resto()));
     }
     in.salta(totale - 2);
     ++n;
@@ -99,21 +105,21 @@ std::size_t conta_valori(std::string_view byte) {
 }
 
 void leggi_valore(lettore_le& in, piano& p, std::int32_t metro, int coordinata) {
-  const std::uint16_t tag = in.u16("a tag");
+  const std::uint16_t tag = in.u16(mark_tr("a tag"));
   switch (static_cast<tag_piano>(tag)) {
     case tag_piano::vuoto:
       break;
     case tag_piano::intero:
-      p.poni_intero(metro, coordinata, in.i16("an integer payload"));
+      p.poni_intero(metro, coordinata, in.i16(mark_tr("an integer payload")));
       break;
     case tag_piano::reale:
-      p.poni_reale(metro, coordinata, in.f64("a double payload"));
+      p.poni_reale(metro, coordinata, in.f64(mark_tr("a double payload")));
       break;
   }
 }
 
 stazione leggi_voce(lettore_le& in, int n) {
-  const auto campo = [n](const char* nome) { return fmt::format("entry {} field {}", n, nome); };
+  const auto campo = [n](const char* nome) { return trf("entry {0} field {1}", n, nome); };
   stazione s;
   s.tipo = in.u8(campo("tipo"));
   s.inizio = in.i32(campo("inizio"));
@@ -153,19 +159,19 @@ cella leggi_cella(lettore_le& in) {
 }  // namespace
 
 errore_decodifica::errore_decodifica(std::size_t offset, const std::string& cosa)
-    : std::runtime_error(fmt::format("at byte offset {}: {}", offset, cosa)), offset_(offset), cosa_(cosa) {}
+    : std::runtime_error(trf("at byte offset {}: {}", offset, cosa)), offset_(offset), cosa_(cosa) {}
 
 piano decodifica_linea(std::string_view byte) {
-  if (byte.empty()) throw errore_decodifica(0, "empty file: a line data file holds two values per metre");
+  if (byte.empty()) throw errore_decodifica(0, tr("empty file: a line data file holds two values per metre"));
   const std::size_t valori = conta_valori(byte);
   if (valori % 2 != 0) {
-    throw errore_decodifica(byte.size(), fmt::format("the file holds {} values; a plan view holds two per metre, "
-                                                     "an even number",
-                                                     valori));
+    throw errore_decodifica(byte.size(), trf("the file holds {} values; a plan view holds two per metre, "
+                                             "an even number",
+                                             valori));
   }
   const std::size_t metri = valori / 2;
   if (metri - 1 > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw errore_decodifica(byte.size(), fmt::format("the file holds {} metres, more than a route can have", metri));
+    throw errore_decodifica(byte.size(), trf("the file holds {} metres, more than a route can have", metri));
   }
   const auto ultimo = static_cast<std::int32_t>(metri - 1);
   piano p(ultimo);
@@ -177,12 +183,12 @@ piano decodifica_linea(std::string_view byte) {
 }
 
 std::array<stazione, numero_stazioni> decodifica_sommario(std::string_view byte) {
-  if (byte.empty()) throw errore_decodifica(0, "empty file: a summary file holds 87 entries");
+  if (byte.empty()) throw errore_decodifica(0, tr("empty file: a summary file holds 87 entries"));
   lettore_le in(byte);
   std::array<stazione, numero_stazioni> voci{};
   for (int n = 0; n < numero_stazioni; ++n) voci[static_cast<std::size_t>(n)] = leggi_voce(in, n);
   if (in.resto() != 0) {
-    throw errore_decodifica(in.offset(), fmt::format("{} bytes follow entry 86, the last one", in.resto()));
+    throw errore_decodifica(in.offset(), trf("{} bytes follow entry 86, the last one", in.resto()));
   }
   return voci;
 }
@@ -191,12 +197,13 @@ std::vector<cella> decodifica_percorso(std::string_view byte) {
   const std::size_t celle = byte.size() / byte_cella;
   const std::size_t avanzo = byte.size() % byte_cella;
   if (avanzo != 0) {
-    throw errore_decodifica(celle * byte_cella, fmt::format("file ends inside cell {}: {} of its {} bytes are there",
-                                                            celle, avanzo, byte_cella));
+    throw errore_decodifica(celle * byte_cella,
+                            trf("file ends inside cell {}: {} of its {} bytes are there", celle, avanzo, byte_cella));
   }
   if (celle < 2) {
     throw errore_decodifica(byte.size(),
-                            fmt::format("the file holds {} cell(s); a track has at least cells 0 and 1", celle));
+                            trf_n("the file holds {} cell(s); a track has at least cells 0 and 1",
+                                  "the file holds {} cell(s); a track has at least cells 0 and 1", celle, celle));
   }
   lettore_le in(byte);
   std::vector<cella> percorso;

@@ -11,16 +11,46 @@
 #include "model/misure.h"
 #include "passes/codici_gara.h"
 #include "passes/marcatori.h"
+#include "platform/language.h"
 
 namespace scen {
 namespace {
 
+// The problems are Windows-1252 text, as the names they quote; the
+// translations are UTF-8 and keep to Latin-1, which the code page holds
+// byte for byte.
+std::string in_1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if ((b & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+      const unsigned codice = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+      out += codice <= 0xFF ? static_cast<char>(codice) : '?';
+      ++i;
+    } else if (b >= 0x80) {
+      // A longer sequence: past Latin-1, one "?" for the whole character.
+      if ((b & 0xC0) != 0x80) out += '?';
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  return out;
+}
+
+// A translated sentence with its fields filled, as Windows-1252 text.
+template <typename... A>
+std::string testo(const char* tradotto, A&&... a) {
+  return fmt::format(fmt::runtime(in_1252(tradotto)), std::forward<A>(a)...);
+}
+
 class raccolta {
  public:
   explicit raccolta(std::vector<std::string>& problemi) : problemi_(problemi) {}
+  // `tradotto` is the sentence as tr gives it.
   template <typename... A>
-  void operator()(const std::string& file, fmt::format_string<A...> f, A&&... a) {
-    problemi_.push_back(file + ": " + fmt::format(f, std::forward<A>(a)...));
+  void operator()(const std::string& file, const char* tradotto, A&&... a) {
+    problemi_.push_back(file + ": " + testo(tradotto, std::forward<A>(a)...));
   }
 
  private:
@@ -31,9 +61,9 @@ template <typename F>
 auto decodifica(const std::optional<std::string>& byte, const std::string& nome, raccolta& problema, F&& decoder) {
   auto d = decode_file(byte, std::forward<F>(decoder));
   if (d.missing) {
-    problema(nome, "missing");
+    problema(nome, tr("missing"));
   } else if (!d.value) {
-    problema(nome, "unreadable: {}", d.reason);
+    problema(nome, tr("unreadable: {}"), in_1252(d.reason));
   }
   return std::move(d.value);
 }
@@ -43,18 +73,18 @@ void verifica_sommario(const std::array<stazione, numero_stazioni>& voci, const 
   const stazione& linea = voci[voce::linea];
   const stazione& treno = voci[voce::treno];
   if (linea.gruppo_a1 != marcatore_sommario) {
-    problema(nome, "entry 85 gruppo_a1 holds {}, not the format marker {}", linea.gruppo_a1, marcatore_sommario);
+    problema(nome, tr("entry 85 gruppo_a1 holds {}, not the format marker {}"), linea.gruppo_a1, marcatore_sommario);
   }
   if (linea.nome != id.nome_linea) {
-    problema(nome, "entry 85 names the route \"{}\", not \"{}\"", linea.nome, id.nome_linea);
+    problema(nome, tr("entry 85 names the route \"{}\", not \"{}\""), linea.nome, id.nome_linea);
   }
   if (treno.nome != id.nome_treno) {
-    problema(nome, "entry 86 names the train \"{}\", not \"{}\"", treno.nome, id.nome_treno);
+    problema(nome, tr("entry 86 names the train \"{}\", not \"{}\""), treno.nome, id.nome_treno);
   }
   const std::int32_t atteso = codice_gara_st(id.nome_treno, id.nome_linea);
   if (linea.orario != atteso) {
-    problema(nome, "entry 85 orario holds the check code {}, but route \"{}\" and train \"{}\" give {}", linea.orario,
-             id.nome_linea, id.nome_treno, atteso);
+    problema(nome, tr("entry 85 orario holds the check code {}, but route \"{}\" and train \"{}\" give {}"),
+             linea.orario, id.nome_linea, id.nome_treno, atteso);
   }
 }
 
@@ -62,17 +92,17 @@ void verifica_percorso(const std::vector<cella>& celle, const identita& id, cons
                        const std::optional<misure_percorso>& misure, raccolta& problema) {
   const cella& prima = celle[1];
   if (prima.valore1 != marcatore_percorso) {
-    problema(nome, "cell 1 valore1 holds {}, not the format marker {}", prima.valore1, marcatore_percorso);
+    problema(nome, tr("cell 1 valore1 holds {}, not the format marker {}"), prima.valore1, marcatore_percorso);
   }
   const std::int16_t atteso = codice_gara_og(id.nome_treno, id.nome_linea);
   if (prima.valore2 != atteso) {
-    problema(nome, "cell 1 valore2 holds the check code {}, but route \"{}\" and train \"{}\" give {}", prima.valore2,
-             id.nome_linea, id.nome_treno, atteso);
+    problema(nome, tr("cell 1 valore2 holds the check code {}, but route \"{}\" and train \"{}\" give {}"),
+             prima.valore2, id.nome_linea, id.nome_treno, atteso);
   }
   if (misure && celle.size() != static_cast<std::size_t>(misure->ultima_cella) + 1) {
     const std::size_t attese = static_cast<std::size_t>(misure->ultima_cella) + 1;
     problema(nome,
-             "holds {} cells ({} bytes), but the route length in the summary's entry 84 gives {} cells ({} bytes)",
+             tr("holds {} cells ({} bytes), but the route length in the summary's entry 84 gives {} cells ({} bytes)"),
              celle.size(), celle.size() * byte_cella, attese, attese * byte_cella);
   }
 }
@@ -80,11 +110,11 @@ void verifica_percorso(const std::vector<cella>& celle, const identita& id, cons
 const char* nome_tag(tag_piano t) {
   switch (t) {
     case tag_piano::vuoto:
-      return "empty";
+      return mark_tr("empty");
     case tag_piano::intero:
-      return "a 16-bit integer";
+      return mark_tr("a 16-bit integer");
     case tag_piano::reale:
-      return "a double";
+      return mark_tr("a double");
   }
   return "?";
 }
@@ -101,8 +131,12 @@ void verifica_tag(const piano& p, std::int32_t da, std::int32_t a, tag_piano tag
       if (sbagliati++ == 0) primo = metro;
     }
     if (sbagliati > 0) {
-      problema(nome, "coordinate {} of metre {} is {}, but metres {} to {} must hold {} ({} wrong value(s) in all)",
-               coordinata, primo, nome_tag(p.tag(primo, coordinata)), da, a, nome_tag(tag), sbagliati);
+      problema(nome,
+               tr_n("coordinate {} of metre {} is {}, but metres {} to {} must hold {} ({} wrong value(s) in all)",
+                    "coordinate {} of metre {} is {}, but metres {} to {} must hold {} ({} wrong value(s) in all)",
+                    static_cast<std::uint64_t>(sbagliati)),
+               coordinata, primo, in_1252(tr(nome_tag(p.tag(primo, coordinata)))), da, a, in_1252(tr(nome_tag(tag))),
+               sbagliati);
     }
   }
 }
@@ -110,7 +144,7 @@ void verifica_tag(const piano& p, std::int32_t da, std::int32_t a, tag_piano tag
 void verifica_linea(const piano& p, const std::string& nome, const std::optional<misure_percorso>& misure,
                     raccolta& problema) {
   if (misure && p.ultimo_metro() != misure->lunghezza_totale) {
-    problema(nome, "holds metres 0 to {}, but the route length in the summary's entry 84 gives metres 0 to {}",
+    problema(nome, tr("holds metres 0 to {}, but the route length in the summary's entry 84 gives metres 0 to {}"),
              p.ultimo_metro(), misure->lunghezza_totale);
     return;
   }
@@ -124,7 +158,7 @@ void verifica_linea(const piano& p, const std::string& nome, const std::optional
     for (int coordinata = 0; coordinata < 2; ++coordinata) {
       const double atteso = inizio[metro][coordinata];
       if (p.tag(metro, coordinata) == tag_piano::intero && p.numero(metro, coordinata) != atteso) {
-        problema(nome, "coordinate {} of metre {} holds {}, but the plan view starts at (0, 0), (0, 1)", coordinata,
+        problema(nome, tr("coordinate {} of metre {} holds {}, but the plan view starts at (0, 0), (0, 1)"), coordinata,
                  metro, p.numero(metro, coordinata));
       }
     }
@@ -153,48 +187,49 @@ void verifica_significato(const std::array<stazione, numero_stazioni>* voci, con
           break;
         case tipo_cella::segnale:
           if (c.tempo >= 1 && c.tempo <= 100) {
-            problema(n_percorso, "cell {}: a signal with tempo {}, which no compile writes (1 to 100 become 101)", i,
-                     int{c.tempo});
+            problema(n_percorso, tr("cell {}: a signal with tempo {}, which no compile writes (1 to 100 become 101)"),
+                     i, int{c.tempo});
           }
           break;
         case tipo_cella::prima_avviso:
           if (c.valore1 < 1 || c.valore1 > 4) {
-            problema(n_percorso, "cell {}: a cell before a warning board numbered {}, not 1 to 4", i, c.valore1);
+            problema(n_percorso, tr("cell {}: a cell before a warning board numbered {}, not 1 to 4"), i, c.valore1);
           }
           break;
         case tipo_cella::fine_stazione:
           if (voci != nullptr &&
               (c.valore1 < 1 || c.valore1 > 79 || (*voci)[static_cast<std::size_t>(c.valore1)].nome.empty())) {
-            problema(n_percorso, "cell {}: a station end marker names entry {}, which holds no station", i, c.valore1);
+            problema(n_percorso, tr("cell {}: a station end marker names entry {}, which holds no station"), i,
+                     c.valore1);
           }
           break;
         case tipo_cella::indicazione:
           if (voci != nullptr && (c.valore1 < 1 || c.valore1 > 80)) {
-            problema(n_percorso, "cell {}: an indication board names entry {}, not one of 1 to 80", i, c.valore1);
+            problema(n_percorso, tr("cell {}: an indication board names entry {}, not one of 1 to 80"), i, c.valore1);
           }
           break;
         default:
-          problema(n_percorso, "cell {}: unknown cell type {}", i, int{c.tipo});
+          problema(n_percorso, tr("cell {}: unknown cell type {}"), i, int{c.tipo});
           break;
       }
       if (c.tipo != tipo_cella::segnale && c.tempo != 0) {
-        problema(n_percorso, "cell {}: tempo {} on a cell that is not a signal", i, int{c.tempo});
+        problema(n_percorso, tr("cell {}: tempo {} on a cell that is not a signal"), i, int{c.tempo});
       }
     }
   }
   if (voci == nullptr) return;
   const stazione& treno = (*voci)[voce::treno];
   if (treno.posizione != 0 && treno.posizione != 4 && treno.posizione != 9) {
-    problema(n_sommario, "entry 86: {} codes of cab-signal repetition, not 4, 9 or 0", treno.posizione);
+    problema(n_sommario, tr("entry 86: {} codes of cab-signal repetition, not 4, 9 or 0"), treno.posizione);
   }
   if (treno.inizio % metri_cella != 0 || treno.fine % metri_cella != 0) {
-    problema(n_sommario, "entry 86: cab-signal repetition from {} to {} m is not in multiples of {} m", treno.inizio,
-             treno.fine, metri_cella);
+    problema(n_sommario, tr("entry 86: cab-signal repetition from {} to {} m is not in multiples of {} m"),
+             treno.inizio, treno.fine, metri_cella);
   }
   for (int e = voce::zona_0; e <= voce::zona_2; ++e) {
     const stazione& z = (*voci)[static_cast<std::size_t>(e)];
     if (z.inizio % metri_cella != 0 || z.fine % metri_cella != 0) {
-      problema(n_sommario, "entry {}: kilometric zone at {} m with progressive {} m is not in multiples of {} m", e,
+      problema(n_sommario, tr("entry {}: kilometric zone at {} m with progressive {} m is not in multiples of {} m"), e,
                z.inizio, z.fine, metri_cella);
     }
   }
@@ -204,13 +239,13 @@ void verifica_significato(const std::array<stazione, numero_stazioni>* voci, con
     const stazione& s = (*voci)[k];
     if (s.nome.empty() && s.tipo == 0 && s.inizio == 0 && s.fine == 0 && s.posizione == 0) break;
     if (s.posizione % metri_cella != 0) {
-      problema(n_sommario, "entry {}: station \"{}\" at {} m, not a multiple of {} m", k, s.nome, s.posizione,
+      problema(n_sommario, tr("entry {}: station \"{}\" at {} m, not a multiple of {} m"), k, s.nome, s.posizione,
                metri_cella);
     }
     if (k > 1 && std::int64_t{s.inizio} - distanza_minima_stazioni < (*voci)[k - 1].fine) {
       problema(n_sommario,
-               "entry {}: station \"{}\" starts at {} m, less than {} m after station \"{}\" ends ({} m): the "
-               "stations are out of order or too close",
+               tr("entry {}: station \"{}\" starts at {} m, less than {} m after station \"{}\" ends ({} m): the "
+                  "stations are out of order or too close"),
                k, s.nome, s.inizio, distanza_minima_stazioni, (*voci)[k - 1].nome, (*voci)[k - 1].fine);
     }
   }
@@ -231,8 +266,8 @@ std::vector<std::string> verifica_scenario(const file_scenario& f, const identit
     misure = misure_da_lunghezza(lunghezza);
     if (!misure) {
       problema(n_sommario,
-               "entry 84 holds the route length {} m, which no compile stores (at most {} m, and "
-               "enough for cells 0 and 1)",
+               tr("entry 84 holds the route length {} m, which no compile stores (at most {} m, and "
+                  "enough for cells 0 and 1)"),
                lunghezza, lunghezza_massima);
     }
   }
@@ -284,12 +319,12 @@ std::optional<std::string> marcatori_discordi(const voci_sommario& voci, const s
     const auto x = cella_marcatore(s);
     if (!x) continue;
     if (*x >= static_cast<std::int64_t>(celle.size())) {
-      return fmt::format("station {} (entry {}) ends at {} m, beyond the track's last cell", s.nome, k, s.fine);
+      return testo(tr("station {} (entry {}) ends at {} m, beyond the track's last cell"), s.nome, k, s.fine);
     }
     const cella& c = celle[static_cast<std::size_t>(*x)];
     if (c.tipo == 0 || c.tipo == tipo_cella::montagna || (c.tipo == tipo_cella::fine_stazione && c.valore1 != k)) {
-      return fmt::format("station {} (entry {}) ends at {} m, but track cell {} holds no end marker of entry {}",
-                         s.nome, k, s.fine, *x, k);
+      return testo(tr("station {} (entry {}) ends at {} m, but track cell {} holds no end marker of entry {}"), s.nome,
+                   k, s.fine, *x, k);
     }
   }
   // Each marker of the track belongs to a station of the summary ending there.
@@ -300,8 +335,8 @@ std::optional<std::string> marcatori_discordi(const voci_sommario& voci, const s
     const bool suo = k >= 1 && k <= ultima_voce_stazione && e_stazione(voci[static_cast<std::size_t>(k)]) &&
                      cella_marcatore(voci[static_cast<std::size_t>(k)]) == static_cast<std::int64_t>(n);
     if (!suo) {
-      return fmt::format("track cell {} holds the end marker of entry {}, but no station of the summary ends there", n,
-                         k);
+      return testo(tr("track cell {} holds the end marker of entry {}, but no station of the summary ends there"), n,
+                   k);
     }
   }
   return std::nullopt;
@@ -341,15 +376,15 @@ std::optional<std::string> avvisi_stazione_discordi(const voci_sommario& voci, c
     // The last station is spared, as for its end marker.
     if (atteso != 0 && k < ultima) {
       const stazione& s = voci[static_cast<std::size_t>(k)];
-      return fmt::format(
-          "station {} (entry {}, type {}) ends at {} m, so track cell {} should hold the approach value {}, but it "
-          "holds {}",
+      return testo(
+          tr("station {} (entry {}, type {}) ends at {} m, so track cell {} should hold the approach value {}, but it "
+             "holds {}"),
           s.nome, k, int{s.tipo}, s.fine, n, int{atteso}, int{avviso});
     }
     if (atteso == 0 && avviso >= primo_avviso_stazione && avviso < primo_avviso_stazione + celle_avviso_stazione) {
-      return fmt::format(
-          "track cell {} holds the approach value {} of a station ending {} m on, but no station of the summary "
-          "ends there with approach cells",
+      return testo(
+          tr("track cell {} holds the approach value {} of a station ending {} m on, but no station of the summary "
+             "ends there with approach cells"),
           n, int{avviso}, (avviso - 80 + 1) * metri_cella);
     }
   }
@@ -368,25 +403,24 @@ std::optional<std::string> indicazioni_discordi(const voci_sommario& voci, const
     mostrata[e] = true;
     const stazione& s = voci[e];
     if (e_stazione(s)) {
-      return fmt::format(
-          "track cell {} holds an indication board showing the text of entry {}, but entry {} of the summary holds "
-          "station {}",
+      return testo(
+          tr("track cell {} holds an indication board showing the text of entry {}, but entry {} of the summary holds "
+             "station {}"),
           n, e, e, s.nome);
     }
     if (s.nome.empty()) {
-      return fmt::format(
-          "track cell {} holds an indication board showing the text of entry {}, but entry {} of the summary holds "
-          "no text",
+      return testo(
+          tr("track cell {} holds an indication board showing the text of entry {}, but entry {} of the summary holds "
+             "no text"),
           n, e, e);
     }
   }
   for (std::size_t e = 1; e <= voce::prima_indicazione; ++e) {
     const stazione& s = voci[e];
     if (mostrata[e] || e_stazione(s) || s.nome.empty()) continue;
-    return fmt::format(
-        "entry {} of the summary holds the board text \"{}\", but no indication board of the track "
-        "shows entry {}",
-        e, s.nome, e);
+    return testo(tr("entry {} of the summary holds the board text \"{}\", but no indication board of the track "
+                    "shows entry {}"),
+                 e, s.nome, e);
   }
   return std::nullopt;
 }
@@ -434,58 +468,58 @@ std::vector<legame> legami_dell_insieme(const insieme_decodificato& d, const ide
   const auto misure = misure_da_lunghezza(lunghezza);
 
   std::vector<legame> l;
-  l.push_back(confronta("route length / track cells", {n_sommario, n_percorso}, voci && celle,
+  l.push_back(confronta(mark_tr("route length / track cells"), {n_sommario, n_percorso}, voci && celle,
                         [&]() -> std::optional<std::string> {
                           if (misure && celle->size() == static_cast<std::size_t>(misure->ultima_cella) + 1) {
                             return std::nullopt;
                           }
-                          return fmt::format("a route of {} m, but {} track cells", lunghezza, celle->size());
+                          return testo(tr("a route of {} m, but {} track cells"), lunghezza, celle->size());
                         }));
-  l.push_back(
-      confronta("route length / plan view", {n_sommario, n_linea}, voci && p, [&]() -> std::optional<std::string> {
+  l.push_back(confronta(
+      mark_tr("route length / plan view"), {n_sommario, n_linea}, voci && p, [&]() -> std::optional<std::string> {
         if (misure && p->ultimo_metro() == misure->lunghezza_totale) return std::nullopt;
-        return fmt::format("a route of {} m, but a plan view of metres 0 to {}", lunghezza, p->ultimo_metro());
+        return testo(tr("a route of {} m, but a plan view of metres 0 to {}"), lunghezza, p->ultimo_metro());
       }));
-  l.push_back(
-      confronta("track cells / plan view", {n_percorso, n_linea}, celle && p, [&]() -> std::optional<std::string> {
-        const auto celle_del_piano = arrotonda(static_cast<double>(p->ultimo_metro()) / metri_cella);
-        if (celle_del_piano == static_cast<std::int64_t>(celle->size()) - 1) return std::nullopt;
-        return fmt::format("{} track cells, but a plan view of metres 0 to {} (cells 0 to {})", celle->size(),
-                           p->ultimo_metro(), celle_del_piano);
-      }));
-  l.push_back(confronta("station end markers", {n_sommario, n_percorso}, voci && celle,
+  l.push_back(confronta(mark_tr("track cells / plan view"), {n_percorso, n_linea}, celle && p,
+                        [&]() -> std::optional<std::string> {
+                          const auto celle_del_piano = arrotonda(static_cast<double>(p->ultimo_metro()) / metri_cella);
+                          if (celle_del_piano == static_cast<std::int64_t>(celle->size()) - 1) return std::nullopt;
+                          return testo(tr("{} track cells, but a plan view of metres 0 to {} (cells 0 to {})"),
+                                       celle->size(), p->ultimo_metro(), celle_del_piano);
+                        }));
+  l.push_back(confronta(mark_tr("station end markers"), {n_sommario, n_percorso}, voci && celle,
                         [&] { return marcatori_discordi(*voci, *celle); }));
-  l.push_back(confronta("station approach cells", {n_sommario, n_percorso}, voci && celle,
+  l.push_back(confronta(mark_tr("station approach cells"), {n_sommario, n_percorso}, voci && celle,
                         [&] { return avvisi_stazione_discordi(*voci, *celle); }));
-  l.push_back(confronta("indication board texts", {n_sommario, n_percorso}, voci && celle,
+  l.push_back(confronta(mark_tr("indication board texts"), {n_sommario, n_percorso}, voci && celle,
                         [&] { return indicazioni_discordi(*voci, *celle); }));
-  l.push_back(confronta("format markers", {n_sommario, n_percorso}, voci && celle, [&]() -> std::optional<std::string> {
-    const std::int16_t s = (*voci)[voce::linea].gruppo_a1;
-    const std::int16_t t = (*celle)[1].valore1;
-    if (s == marcatore_sommario && t == marcatore_percorso) return std::nullopt;
-    return fmt::format(
-        "entry 85 gruppo_a1 holds {} (marker {}), track cell 1 valore1 holds {} "
-        "(marker {})",
-        s, marcatore_sommario, t, marcatore_percorso);
-  }));
+  l.push_back(confronta(mark_tr("format markers"), {n_sommario, n_percorso}, voci && celle,
+                        [&]() -> std::optional<std::string> {
+                          const std::int16_t s = (*voci)[voce::linea].gruppo_a1;
+                          const std::int16_t t = (*celle)[1].valore1;
+                          if (s == marcatore_sommario && t == marcatore_percorso) return std::nullopt;
+                          return testo(tr("entry 85 gruppo_a1 holds {} (marker {}), track cell 1 valore1 holds {} "
+                                          "(marker {})"),
+                                       s, marcatore_sommario, t, marcatore_percorso);
+                        }));
   // og covers the identity the summary holds: its route and train names.
-  l.push_back(confronta("check code og", {n_percorso, n_sommario}, voci && celle, [&]() -> std::optional<std::string> {
-    const stazione& linea = (*voci)[voce::linea];
-    const stazione& treno = (*voci)[voce::treno];
-    const std::int16_t atteso = codice_gara_og(treno.nome, linea.nome);
-    if ((*celle)[1].valore2 == atteso) return std::nullopt;
-    return fmt::format(
-        "track cell 1 valore2 holds the check code {}, but the summary names route \"{}\" and "
-        "train \"{}\", which give {}",
-        (*celle)[1].valore2, linea.nome, treno.nome, atteso);
-  }));
+  l.push_back(
+      confronta(mark_tr("check code og"), {n_percorso, n_sommario}, voci && celle, [&]() -> std::optional<std::string> {
+        const stazione& linea = (*voci)[voce::linea];
+        const stazione& treno = (*voci)[voce::treno];
+        const std::int16_t atteso = codice_gara_og(treno.nome, linea.nome);
+        if ((*celle)[1].valore2 == atteso) return std::nullopt;
+        return testo(tr("track cell 1 valore2 holds the check code {}, but the summary names route \"{}\" and "
+                        "train \"{}\", which give {}"),
+                     (*celle)[1].valore2, linea.nome, treno.nome, atteso);
+      }));
   // st covers the names in the summary itself.
-  l.push_back(confronta("check code st", {n_sommario}, voci != nullptr, [&]() -> std::optional<std::string> {
+  l.push_back(confronta(mark_tr("check code st"), {n_sommario}, voci != nullptr, [&]() -> std::optional<std::string> {
     const stazione& linea = (*voci)[voce::linea];
     const std::int32_t atteso = codice_gara_st((*voci)[voce::treno].nome, linea.nome);
     if (linea.orario == atteso) return std::nullopt;
-    return fmt::format("entry 85 orario holds the check code {}, but the names of entries 85 and 86 give {}",
-                       linea.orario, atteso);
+    return testo(tr("entry 85 orario holds the check code {}, but the names of entries 85 and 86 give {}"),
+                 linea.orario, atteso);
   }));
   return l;
 }
@@ -513,7 +547,9 @@ esito_insieme confronta_insieme(const file_scenario& f, const identita& id) {
     auto c = std::find_if(coppie.begin(), coppie.end(),
                           [&](const coppia& x) { return x.a == l.file[0] && x.b == l.file[1]; });
     if (c == coppie.end()) c = coppie.insert(coppie.end(), coppia{l.file[0], l.file[1], {}});
-    c->perche.push_back(l.nome + ": " + l.perche);
+    // The link's name stays English in the JSON report; in a sentence it is
+    // the reader's.
+    c->perche.push_back(in_1252(tr(l.nome.c_str())) + ": " + l.perche);
   }
   const auto unite = [](const std::vector<std::string>& v) {
     std::string out;
@@ -532,18 +568,17 @@ esito_insieme confronta_insieme(const file_scenario& f, const identita& id) {
       for (const std::string& x : {nome_file_linea(id), nome_file_sommario(id), nome_file_percorso(id)}) {
         if (x != comune) altri.push_back(x);
       }
-      esito.problemi.push_back(
-          {{comune},
-           fmt::format("{}: does not belong with {} and {}, which agree with each other ({}; {})", comune, altri[0],
-                       altri[1], unite(coppie[0].perche), unite(coppie[1].perche))});
+      esito.problemi.push_back({{comune},
+                                testo(tr("{}: does not belong with {} and {}, which agree with each other ({}; {})"),
+                                      comune, altri[0], altri[1], unite(coppie[0].perche), unite(coppie[1].perche))});
       coppie.clear();
     }
   }
   for (const coppia& c : coppie) {
     esito.problemi.push_back({{c.a, c.b},
-                              fmt::format("{}: does not come from the same compile as {} ({}); one of the two does "
-                                          "not belong to this set",
-                                          c.a, c.b, unite(c.perche))});
+                              testo(tr("{}: does not come from the same compile as {} ({}); one of the two does "
+                                       "not belong to this set"),
+                                    c.a, c.b, unite(c.perche))});
   }
 
   // og against the summary's names: the check of the track alone holds it

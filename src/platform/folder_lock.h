@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/language.h"
 #include "platform/platform_error.h"
 
 namespace scen {
@@ -20,7 +21,7 @@ namespace scen {
 class folder_busy : public std::runtime_error {
  public:
   explicit folder_busy(const std::filesystem::path& dir)
-      : std::runtime_error(utf8_of(dir) + ": in use by another run; try again when it has ended"), dir_(dir) {}
+      : std::runtime_error(trf("{}: in use by another run; try again when it has ended", utf8_of(dir))), dir_(dir) {}
   const std::filesystem::path& dir() const { return dir_; }
 
  private:

@@ -30,6 +30,7 @@
 
 #include "platform/folder.h"
 #include "platform/folder_system.h"
+#include "platform/language.h"
 #include "platform/path_text.h"
 #include "platform/temporary_name.h"
 
@@ -103,12 +104,12 @@ std::vector<std::string_view> split(std::string_view line, char sep) {
 journal parse_journal(const std::string& text, const fs::path& file) {
   const auto bad = [&](const std::string& why) {
     return platform_error(
-        file, "is not a journal of this program (" + why + "); look at it, then remove it to let runs go on");
+        file, trf("is not a journal of this program ({}); look at it, then remove it to let runs go on", why));
   };
   std::vector<std::string_view> lines = split(text, '\n');
   if (lines.size() < 3 || lines.front() != journal_header)
-    throw bad("its first line is not \"" + std::string(journal_header) + "\"");
-  if (!lines.back().empty() || lines[lines.size() - 2] != journal_end) throw bad("it does not end with \"end\"");
+    throw bad(trf("its first line is not \"{}\"", journal_header));
+  if (!lines.back().empty() || lines[lines.size() - 2] != journal_end) throw bad(tr("it does not end with \"end\""));
   journal j;
   std::vector<entry>& entries = j.entries;
   std::size_t first = 1;
@@ -118,23 +119,28 @@ journal parse_journal(const std::string& text, const fs::path& file) {
   }
   for (std::size_t i = first; i + 2 < lines.size(); ++i) {
     const auto f = split(lines[i], '\t');
-    if (f.size() != 4 || f[0] != "file") throw bad("line " + std::to_string(i + 1) + " is not a file line");
+    if (f.size() != 4 || f[0] != "file") throw bad(trf("line {} is not a file line", i + 1));
     entry e{std::string(f[1]), std::string(f[2]), std::string(f[3])};
     if (!plain_name(e.name) || !our_temporary_of(e.temporary, e.name) ||
         (!e.backup.empty() && !our_temporary_of(e.backup, e.name))) {
-      throw bad("line " + std::to_string(i + 1) + " names files that are not the set's own");
+      throw bad(trf("line {} names files that are not the set's own", i + 1));
     }
     entries.push_back(std::move(e));
   }
-  if (entries.empty()) throw bad("it names no file");
+  if (entries.empty()) throw bad(tr("it names no file"));
   return j;
 }
 
 std::string listed(const std::vector<std::string>& names) {
   std::string s;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) s += i + 1 == names.size() ? " and " : ", ";
-    s += names[i];
+    if (i == 0) {
+      s = names[i];
+    } else if (i + 1 == names.size()) {
+      s = trf("{} and {}", s, names[i]);
+    } else {
+      s += ", " + names[i];
+    }
   }
   return s;
 }
@@ -226,7 +232,7 @@ class transaction {
         for (std::size_t k = 0; k < i; ++k) sys::remove_file(at(entries_[k].backup));
         sys::remove_file(journal_path());
         throw platform_error(failed.file(),
-                             failed.reason() + "; nothing was replaced: the folder keeps its earlier files");
+                             trf("{}; nothing was replaced: the folder keeps its earlier files", failed.reason()));
       }
     }
     sys::flush_folder(dir_.base());
@@ -278,7 +284,7 @@ class transaction {
     for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) {
       if (sys::regular_file_at(at(e->temporary))) continue;  // never renamed
       if (e->backup.empty()) {
-        if (!sys::remove_file(at(e->name))) throw platform_error(at(e->name), "cannot be removed");
+        if (!sys::remove_file(at(e->name))) throw platform_error(at(e->name), tr("cannot be removed"));
       } else if (sys::regular_file_at(at(e->backup))) {
         ++renames;
         if (renames == seams_.fail_undo) {
@@ -297,7 +303,7 @@ class transaction {
       sys::keep_at_ending(at(e.temporary));
     }
     step();
-    if (!sys::remove_file(journal_path())) throw platform_error(journal_path(), "cannot be removed");
+    if (!sys::remove_file(journal_path())) throw platform_error(journal_path(), tr("cannot be removed"));
     step();
   }
 
@@ -309,7 +315,7 @@ class transaction {
     if (sys::hard_link(earlier, at(e.backup))) return;
     // No links on this file system: a copy of the earlier file, on disk.
     const std::optional<std::string> byte = dir_.read(e.name);
-    if (!byte) throw platform_error(earlier, "disappeared while the set was replaced");
+    if (!byte) throw platform_error(earlier, tr("disappeared while the set was replaced"));
     const staged_file copy = dir_.stage(e.name, [&](byte_sink& s) { s.write(*byte); });
     try {
       sys::rename_over(copy.temporary, at(e.backup));
@@ -327,13 +333,13 @@ class transaction {
       journal_stays_ = true;
       std::vector<std::string> fresh;
       for (std::size_t k = 0; k < renamed; ++k) fresh.push_back(entries_[k].name);
-      throw platform_error(failed.file(), failed.reason() + "; putting the earlier files back failed too (" +
-                                              undo_failed.what() + "): the folder holds a mixed set (new " +
-                                              listed(fresh) + ") until the next run repairs it from " +
-                                              std::string(folder::journal_name));
+      throw platform_error(failed.file(),
+                           trf("{}; putting the earlier files back failed too ({}): the folder "
+                               "holds a mixed set (new {}) until the next run repairs it from {}",
+                               failed.reason(), undo_failed.what(), listed(fresh), folder::journal_name));
     }
     throw platform_error(failed.file(),
-                         failed.reason() + "; nothing was replaced: the earlier files were put back in place");
+                         trf("{}; nothing was replaced: the earlier files were put back in place", failed.reason()));
   }
 
   folder& dir_;
@@ -348,11 +354,11 @@ class transaction {
 
 std::string interrupted_set::text(bool done) const {
   if (new_files_in_place) {
-    return std::string(done ? "completed" : "to complete") + " an interrupted replacement of " + listed(names) +
-           (done ? ": the folder holds the new files" : ": every new file is in place");
+    return done ? trf("completed an interrupted replacement of {}: the folder holds the new files", listed(names))
+                : trf("to complete an interrupted replacement of {}: every new file is in place", listed(names));
   }
-  return std::string(done ? "undid" : "to undo") + " an interrupted replacement of " + listed(names) +
-         (done ? ": the folder holds the earlier files again" : ": the folder holds a mixed set until then");
+  return done ? trf("undid an interrupted replacement of {}: the folder holds the earlier files again", listed(names))
+              : trf("to undo an interrupted replacement of {}: the folder holds a mixed set until then", listed(names));
 }
 
 void folder::replace_together(std::span<const staged_file> files) {
@@ -368,9 +374,9 @@ void folder::replace_together(std::span<const staged_file> files) {
     for (const staged_file& f : files) {
       const fs::path final_path = path_of(f.name);
       if (const auto why = sys::why_not_replaceable(final_path)) {
-        throw platform_error(final_path, *why + "; nothing was replaced: the folder keeps its earlier files");
+        throw platform_error(final_path, trf("{}; nothing was replaced: the folder keeps its earlier files", *why));
       }
-      if (!plain_name(f.name)) throw platform_error(final_path, "cannot be named in a journal");
+      if (!plain_name(f.name)) throw platform_error(final_path, tr("cannot be named in a journal"));
       std::string backup;
       if (sys::regular_file_at(final_path)) backup = temporary_name_of(f.name, sys::random_suffix());
       entries.push_back({f.name, utf8_of(f.temporary.filename()), std::move(backup)});
@@ -414,9 +420,13 @@ std::optional<interrupted_set> folder::repair_interrupted_set() {
       t.undo();
     }
   } catch (const platform_error& failed) {
-    throw platform_error(failed.file(), failed.reason() + "; an interrupted replacement of " + listed(found.names) +
-                                            " could not be " + (found.new_files_in_place ? "completed" : "undone") +
-                                            ": its journal " + std::string(journal_name) + " stays for the next run");
+    throw platform_error(
+        failed.file(),
+        found.new_files_in_place
+            ? trf("{}; an interrupted replacement of {} could not be completed: its journal {} stays for the next run",
+                  failed.reason(), listed(found.names), journal_name)
+            : trf("{}; an interrupted replacement of {} could not be undone: its journal {} stays for the next run",
+                  failed.reason(), listed(found.names), journal_name));
   }
   return found;
 }

@@ -10,6 +10,7 @@
 #include "formats/file_binari.h"
 #include "model/codici_errore.h"
 #include "passes/passi.h"
+#include "platform/language.h"
 #include "run/linea_in_scrittura.h"
 
 namespace scen {
@@ -101,8 +102,8 @@ std::string testo_fatale(std::string_view testo) { return std::string(prefisso_e
 
 std::string riga_errore_finale(const modello& m) {
   if (m.codice_errore == 0) return {};
-  return fmt::format("scenario: error {} at {} m: {}\n", m.codice_errore, m.posizione_errore,
-                     messaggio_errore(m.codice_errore, m.posizione_errore));
+  return trf("scenario: error {} at {} m: {}\n", m.codice_errore, m.posizione_errore,
+             messaggio_errore(m.codice_errore, m.posizione_errore));
 }
 
 }  // namespace scen

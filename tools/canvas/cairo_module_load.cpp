@@ -11,6 +11,7 @@
 #include "canvas/cairo_module.h"
 #include "canvas/canvas_cairo.h"
 #include "platform/folder.h"
+#include "platform/language.h"
 #include "platform/path_text.h"
 #include "platform/platform_error.h"
 
@@ -25,7 +26,7 @@ struct cairo_module {
 template <typename F>
 F symbol_of(void* h, const std::filesystem::path& module, const char* name) {
   void* s = ::dlsym(h, name);
-  if (s == nullptr) throw platform_error(module, std::string("has no entry ") + name);
+  if (s == nullptr) throw platform_error(module, trf("has no entry {}", name));
   F f = nullptr;
   std::memcpy(&f, &s, sizeof f);
   return f;
@@ -38,7 +39,7 @@ cairo_module load_cairo_module() {
   if (h == nullptr) {
     // The loader's text starts with the file's name, which the error names already.
     const char* text = ::dlerror();
-    std::string why = text != nullptr ? text : "cannot be loaded";
+    std::string why = text != nullptr ? text : tr("cannot be loaded");
     const std::string prefix = utf8_of(module) + ": ";
     if (why.starts_with(prefix)) why.erase(0, prefix.size());
     throw platform_error(module, why);

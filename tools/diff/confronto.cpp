@@ -16,6 +16,8 @@
 #include <map>
 #include <optional>
 
+#include "model/chilometri.h"
+#include "platform/language.h"
 #include "text/testo_utf8.h"
 
 namespace scen::tool {
@@ -40,11 +42,11 @@ class chilometri {
   }
   std::string luogo(double m) const {
     for (const auto& [inizio, progressiva] : zone_) {
-      if (inizio <= m) return fmt::format("{:.0f} m (km {:.3f})", m, (progressiva - (m - inizio)) / 1000.0);
+      if (inizio <= m) return fmt::format("{:.0f} m ({})", m, testo_chilometrica(progressiva - (m - inizio)));
     }
     return fmt::format("{:.0f} m", m);
   }
-  std::string tratto(double da, double a) const { return "from " + luogo(da) + " to " + luogo(a); }
+  std::string tratto(double da, double a) const { return trf("from {} to {}", luogo(da), luogo(a)); }
 
  private:
   std::vector<std::pair<double, double>> zone_;
@@ -53,7 +55,7 @@ class chilometri {
 // ---- stations ----
 
 std::string orario(std::int32_t s) {
-  if (s == 0) return "none";
+  if (s == 0) return tr("none");
   return fmt::format("{}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60);
 }
 
@@ -99,7 +101,7 @@ void confronta_stazioni(const scenario_decodificato& p, const scenario_decodific
     const std::string nome_x = utf8_da_1252(x.nome);
     if (!coppia[i]) {
       out.push_back({static_cast<double>(x.posizione), static_cast<double>(x.posizione),
-                     fmt::format("station {} removed at {}", nome_x, k.luogo(x.posizione))});
+                     trf("station {} removed at {}", nome_x, k.luogo(x.posizione))});
       spiega_stazione(s, a[i], x, campi_stazione);
       continue;
     }
@@ -108,33 +110,31 @@ void confronta_stazioni(const scenario_decodificato& p, const scenario_decodific
     const std::size_t gia = out.size();
     const double da = std::min(y.inizio, y.posizione), a_ = std::max(y.fine, y.posizione);
     if (x.nome != y.nome) {
-      out.push_back(
-          {da, a_, fmt::format("station {} renamed {} at {}", nome_x, utf8_da_1252(y.nome), k.luogo(y.posizione))});
+      out.push_back({da, a_, trf("station {} renamed {} at {}", nome_x, utf8_da_1252(y.nome), k.luogo(y.posizione))});
     }
     const std::string nome_y = utf8_da_1252(y.nome);
     if (x.posizione != y.posizione) {
-      out.push_back(
-          {da, a_, fmt::format("station {} moved {} m{}{}", nome_y, x.posizione, freccia, k.luogo(y.posizione))});
+      out.push_back({da, a_, trf("station {} moved {} m{}{}", nome_y, x.posizione, freccia, k.luogo(y.posizione))});
     }
     std::vector<std::string> campi;
     const auto campo = [&](const char* nome, const auto& vx, const auto& vy) {
-      if (vx != vy) campi.push_back(fmt::format("{} {}{}{}", nome, vx, freccia, vy));
+      if (vx != vy) campi.push_back(fmt::format("{} {}{}{}", tr(nome), vx, freccia, vy));
     };
-    campo("type", int{x.tipo}, int{y.tipo});
+    campo(mark_tr("type"), int{x.tipo}, int{y.tipo});
     if (x.inizio - x.posizione != y.inizio - y.posizione || x.fine - x.posizione != y.fine - y.posizione) {
-      campi.push_back(fmt::format("zone {} m{}{} m long", x.fine - x.inizio, freccia, y.fine - y.inizio));
+      campi.push_back(trf("zone {} m{}{} m long", x.fine - x.inizio, freccia, y.fine - y.inizio));
     }
-    campo("options", fmt::format("{} {} {}", x.opzione1, x.opzione2, x.opzione3),
+    campo(mark_tr("options"), fmt::format("{} {} {}", x.opzione1, x.opzione2, x.opzione3),
           fmt::format("{} {} {}", y.opzione1, y.opzione2, y.opzione3));
-    campo("groups",
+    campo(mark_tr("groups"),
           fmt::format("{} {} {} / {} {} {}", x.gruppo_a1, x.gruppo_a2, x.gruppo_a3, x.gruppo_b1, x.gruppo_b2,
                       x.gruppo_b3),
           fmt::format("{} {} {} / {} {} {}", y.gruppo_a1, y.gruppo_a2, y.gruppo_a3, y.gruppo_b1, y.gruppo_b2,
                       y.gruppo_b3));
-    campo("stop", int{x.sosta}, int{y.sosta});
-    campo("time", orario(x.orario), orario(y.orario));
+    campo(mark_tr("stop"), int{x.sosta}, int{y.sosta});
+    campo(mark_tr("time"), orario(x.orario), orario(y.orario));
     for (const std::string& c : campi) {
-      out.push_back({da, a_, fmt::format("station {} at {}: {}", nome_y, k.luogo(y.posizione), c)});
+      out.push_back({da, a_, trf("station {} at {}: {}", nome_y, k.luogo(y.posizione), c)});
     }
     if (out.size() > gia) {
       spiega_stazione(s, a[i], x, campi_stazione);
@@ -151,7 +151,7 @@ void confronta_stazioni(const scenario_decodificato& p, const scenario_decodific
     const stazione& y = d.voci[static_cast<std::size_t>(b[j])];
     out.push_back({static_cast<double>(std::min(y.inizio, y.posizione)),
                    static_cast<double>(std::max(y.fine, y.posizione)),
-                   fmt::format("station {} added at {}", utf8_da_1252(y.nome), k.luogo(y.posizione))});
+                   trf("station {} added at {}", utf8_da_1252(y.nome), k.luogo(y.posizione))});
     spiega_stazione(s, b[j], y, campi_stazione);
   }
 }
@@ -214,13 +214,13 @@ std::vector<oggetto_linea> oggetti(const scenario_decodificato& d, std::uint8_t 
     o.cella = static_cast<std::int64_t>(n);
     switch (tipo) {
       case tipo_cella::segnale:
-        o.campi = fmt::format("values {} {} {} {}, time {}", c.valore1, c.valore2, c.valore3, c.valore4, c.tempo);
+        o.campi = trf("values {} {} {} {}, time {}", c.valore1, c.valore2, c.valore3, c.valore4, c.tempo);
         break;
       case tipo_cella::inizio_rallentamento:
         o.fine = metri_punto(std::max(n, fine_di[n]));
         o.cella_fine = static_cast<std::int64_t>(fine_di[n]);
-        o.campi = fmt::format("{} km/h, {:.0f} m long, speed difference {}, f_tt {}", c.valore1, o.fine - p, c.valore2,
-                              c.valore3);
+        o.campi =
+            trf("{} km/h, {:.0f} m long, speed difference {}, f_tt {}", c.valore1, o.fine - p, c.valore2, c.valore3);
         break;
       case tipo_cella::indicazione: {
         std::string testo;
@@ -232,15 +232,24 @@ std::vector<oggetto_linea> oggetti(const scenario_decodificato& d, std::uint8_t 
         break;
       }
       default:
-        o.campi = fmt::format("values {} {} {} {}", c.valore1, c.valore2, c.valore3, c.valore4);
+        o.campi = trf("values {} {} {} {}", c.valore1, c.valore2, c.valore3, c.valore4);
     }
     out.push_back(std::move(o));
   }
   return out;
 }
 
+// The sentences of one kind of object, whole, so that a language can make
+// its words agree with the object's name.
+struct frasi_oggetto {
+  const char* cambiato;  // place, fields before, arrow, fields after
+  const char* spostato;  // metres before, arrow, place
+  const char* tolto;     // place, fields
+  const char* aggiunto;  // place, fields
+};
+
 void confronta_oggetti(const scenario_decodificato& p, const scenario_decodificato& d, std::uint8_t tipo,
-                       const char* nome, double fino_a, const chilometri& k, std::vector<cambio>& out,
+                       const frasi_oggetto& nome, double fino_a, const chilometri& k, std::vector<cambio>& out,
                        campi_spiegati& s) {
   const auto a = oggetti(p, tipo, fino_a), b = oggetti(d, tipo, fino_a);
   std::vector<bool> usato_a(a.size(), false), usato_b(b.size(), false);
@@ -257,7 +266,7 @@ void confronta_oggetti(const scenario_decodificato& p, const scenario_decodifica
     usato_a[i] = usato_b[j] = true;
     if (a[i].campi != b[j].campi) {
       out.push_back({b[j].posizione, std::max(b[j].posizione, b[j].fine),
-                     fmt::format("{} at {}: {}{}{}", nome, k.luogo(b[j].posizione), a[i].campi, freccia, b[j].campi)});
+                     trf(nome.cambiato, k.luogo(b[j].posizione), a[i].campi, freccia, b[j].campi)});
       spiega_oggetto(s, tipo, a[i]);
       spiega_oggetto(s, tipo, b[j]);
     }
@@ -278,15 +287,14 @@ void confronta_oggetti(const scenario_decodificato& p, const scenario_decodifica
     usato_a[i] = usato_b[*migliore] = true;
     const oggetto_linea& y = b[*migliore];
     out.push_back({std::min(a[i].posizione, y.posizione), std::max({a[i].posizione, y.posizione, y.fine}),
-                   fmt::format("{} moved {:.0f} m{}{}", nome, a[i].posizione, freccia, k.luogo(y.posizione))});
+                   trf(nome.spostato, a[i].posizione, freccia, k.luogo(y.posizione))});
     spiega_oggetto(s, tipo, a[i]);
     spiega_oggetto(s, tipo, y);
   }
   bool aggiunti_o_tolti = false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!usato_a[i]) {
-      out.push_back({a[i].posizione, a[i].posizione,
-                     fmt::format("{} removed at {} ({})", nome, k.luogo(a[i].posizione), a[i].campi)});
+      out.push_back({a[i].posizione, a[i].posizione, trf(nome.tolto, k.luogo(a[i].posizione), a[i].campi)});
       spiega_oggetto(s, tipo, a[i]);
       aggiunti_o_tolti = true;
     }
@@ -294,7 +302,7 @@ void confronta_oggetti(const scenario_decodificato& p, const scenario_decodifica
   for (std::size_t j = 0; j < b.size(); ++j) {
     if (!usato_b[j]) {
       out.push_back({b[j].posizione, std::max(b[j].posizione, b[j].fine),
-                     fmt::format("{} added at {} ({})", nome, k.luogo(b[j].posizione), b[j].campi)});
+                     trf(nome.aggiunto, k.luogo(b[j].posizione), b[j].campi)});
       spiega_oggetto(s, tipo, b[j]);
       aggiunti_o_tolti = true;
     }
@@ -313,8 +321,20 @@ void confronta_oggetti(const scenario_decodificato& p, const scenario_decodifica
 
 // Code points follow from the slowdowns and signals: listed as the places
 // added and removed, a few to a line.
+// The sentences of one kind of point: one changed, one removed or added, and
+// a stretch of them removed or added (count, stretch, metres), whose
+// plural forms the catalog holds.
+using frase_conta = std::string (*)(std::size_t n, const std::string& tratto, const std::string& metri);
+struct frasi_punti {
+  const char* cambiato;  // place, fields before, arrow, fields after
+  const char* tolto;     // place
+  const char* aggiunto;  // place
+  frase_conta tolti;
+  frase_conta aggiunti;
+};
+
 void confronta_punti(const scenario_decodificato& p, const scenario_decodificato& d, std::uint8_t tipo,
-                     const char* nome, const char* nomi, double fino_a, const chilometri& k, std::vector<cambio>& out,
+                     const frasi_punti& nome, double fino_a, const chilometri& k, std::vector<cambio>& out,
                      campi_spiegati& spiegati) {
   const auto a = oggetti(p, tipo, fino_a), b = oggetti(d, tipo, fino_a);
   std::vector<double> via, nuovi;
@@ -328,38 +348,44 @@ void confronta_punti(const scenario_decodificato& p, const scenario_decodificato
       nuovi.push_back(b[j++].posizione);
     } else {
       if (a[i].campi != b[j].campi) {
-        out.push_back(
-            {b[j].posizione, b[j].posizione,
-             fmt::format("{} at {}: {}{}{}", nome, k.luogo(b[j].posizione), a[i].campi, freccia, b[j].campi)});
+        out.push_back({b[j].posizione, b[j].posizione,
+                       trf(nome.cambiato, k.luogo(b[j].posizione), a[i].campi, freccia, b[j].campi)});
         spiega_oggetto(spiegati, tipo, a[i]);
         spiega_oggetto(spiegati, tipo, b[j]);
       }
       ++i, ++j;
     }
   }
-  const auto elenca = [&](const std::vector<double>& v, const char* cosa) {
+  const auto elenca = [&](const std::vector<double>& v, const char* uno, frase_conta molti) {
     for (std::size_t s = 0; s < v.size();) {
       std::size_t e = s + 1;
       while (e < v.size() && v[e] - v[e - 1] <= 1000) ++e;
       if (e - s == 1) {
-        out.push_back({v[s], v[s], fmt::format("{} {} at {}", nome, cosa, k.luogo(v[s]))});
+        out.push_back({v[s], v[s], trf(uno, k.luogo(v[s]))});
       } else {
         std::string dove;
         for (std::size_t q = s; q < e && q < s + 6; ++q) dove += fmt::format("{}{:.0f}", q > s ? ", " : "", v[q]);
         if (e - s > 6) dove += ", ...";
-        out.push_back(
-            {v[s], v[e - 1], fmt::format("{} {} {} {} ({} m)", e - s, nomi, cosa, k.tratto(v[s], v[e - 1]), dove)});
+        out.push_back({v[s], v[e - 1], molti(e - s, k.tratto(v[s], v[e - 1]), dove)});
       }
       s = e;
     }
   };
-  elenca(via, "removed");
-  elenca(nuovi, "added");
+  elenca(via, nome.tolto, nome.tolti);
+  elenca(nuovi, nome.aggiunto, nome.aggiunti);
 }
 
 // ---- profiles ----
 
-void confronta_profilo(const scenario_decodificato& p, const scenario_decodificato& d, const char* nome,
+// The sentences of one profile: a value changed over a stretch (value
+// before, arrow, value after, unit, stretch), and a stretch of many steps
+// (count, stretch) with its singular.
+struct frasi_profilo {
+  const char* cambiato;
+  std::string (*passi)(std::size_t n, const std::string& tratto);
+};
+
+void confronta_profilo(const scenario_decodificato& p, const scenario_decodificato& d, const frasi_profilo& nome,
                        const char* unita, campo_cella campo, const std::function<std::string(const cella&)>& valore,
                        double fino_a, const chilometri& k, std::vector<cambio>& out, campi_spiegati& spiegati) {
   const std::size_t celle = std::min(
@@ -384,14 +410,13 @@ void confronta_profilo(const scenario_decodificato& p, const scenario_decodifica
     std::size_t e = s + 1;
     while (e < passi.size() && passi[e].da == passi[e - 1].a) ++e;
     if (e - s > passi_per_riga) {
-      out.push_back(
-          {metri(passi[s].da), metri(passi[e - 1].a),
-           fmt::format("{} changed in {} steps {}", nome, e - s, k.tratto(metri(passi[s].da), metri(passi[e - 1].a)))});
+      out.push_back({metri(passi[s].da), metri(passi[e - 1].a),
+                     nome.passi(e - s, k.tratto(metri(passi[s].da), metri(passi[e - 1].a)))});
     } else {
       for (std::size_t q = s; q < e; ++q) {
         out.push_back({metri(passi[q].da), metri(passi[q].a),
-                       fmt::format("{} {}{}{}{} {}", nome, passi[q].x, freccia, passi[q].y, unita,
-                                   k.tratto(metri(passi[q].da), metri(passi[q].a)))});
+                       trf(nome.cambiato, passi[q].x, freccia, passi[q].y, unita,
+                           k.tratto(metri(passi[q].da), metri(passi[q].a)))});
       }
     }
     s = e;
@@ -405,7 +430,8 @@ void confronta_piano(const scenario_decodificato& p, const scenario_decodificato
   if (!p.planimetria || !d.planimetria) {
     if (p.planimetria.has_value() != d.planimetria.has_value()) {
       out.push_back(
-          {0, fino_a, d.planimetria ? "plan view added (line data file)" : "plan view removed (line data file)"});
+          {0, fino_a,
+           d.planimetria ? tr("plan view added (line data file)") : tr("plan view removed (line data file)")});
       s.piano_intero();
     }
     return;
@@ -419,7 +445,7 @@ void confronta_piano(const scenario_decodificato& p, const scenario_decodificato
   double massimo = 0;
   const auto chiudi = [&] {
     out.push_back({static_cast<double>(*da), static_cast<double>(a),
-                   fmt::format("plan view changed {}, up to {:.1f} m apart", k.tratto(*da, a), massimo)});
+                   trf("plan view changed {}, up to {:.1f} m apart", k.tratto(*da, a), massimo)});
     s.metri(*da, a);
     da.reset();
     massimo = 0;
@@ -451,27 +477,27 @@ void confronta_generali(const scenario_decodificato& p, const scenario_decodific
   // One line per datum, and the entry fields that hold it.
   const auto riga = [&](const char* nome, std::int64_t x, std::int64_t y, int voce, std::uint16_t campi) {
     if (x == y) return;
-    out.push_back({fine, fine, fmt::format("{} {}{}{}", nome, x, freccia, y)});
+    out.push_back({fine, fine, fmt::format("{} {}{}{}", tr(nome), x, freccia, y)});
     s.voce(voce, campi);
   };
   const stazione& a84 = p.voci[voce::dati_generali];
   const stazione& b84 = d.voci[voce::dati_generali];
-  riga("braked-mass percentage", a84.inizio, b84.inizio, voce::dati_generali, bit(cv_inizio));
-  riga("cars", a84.posizione, b84.posizione, voce::dati_generali, bit(cv_posizione));
+  riga(mark_tr("braked-mass percentage"), a84.inizio, b84.inizio, voce::dati_generali, bit(cv_inizio));
+  riga(mark_tr("cars"), a84.posizione, b84.posizione, voce::dati_generali, bit(cv_posizione));
   const stazione& a85 = p.voci[voce::linea];
   const stazione& b85 = d.voci[voce::linea];
-  riga("background value one", a85.inizio, b85.inizio, voce::linea, bit(cv_inizio));
-  riga("background value two", a85.posizione, b85.posizione, voce::linea, bit(cv_posizione));
-  riga("background value three", a85.fine, b85.fine, voce::linea, bit(cv_fine));
+  riga(mark_tr("background value one"), a85.inizio, b85.inizio, voce::linea, bit(cv_inizio));
+  riga(mark_tr("background value two"), a85.posizione, b85.posizione, voce::linea, bit(cv_posizione));
+  riga(mark_tr("background value three"), a85.fine, b85.fine, voce::linea, bit(cv_fine));
   const stazione& a86 = p.voci[voce::treno];
   const stazione& b86 = d.voci[voce::treno];
-  riga("cab-signal repetition start", a86.inizio, b86.inizio, voce::treno, bit(cv_inizio));
-  riga("cab-signal repetition end", a86.fine, b86.fine, voce::treno, bit(cv_fine));
-  riga("sand", a86.gruppo_a1, b86.gruppo_a1, voce::treno, bit(cv_gruppo_a1));
+  riga(mark_tr("cab-signal repetition start"), a86.inizio, b86.inizio, voce::treno, bit(cv_inizio));
+  riga(mark_tr("cab-signal repetition end"), a86.fine, b86.fine, voce::treno, bit(cv_fine));
+  riga(mark_tr("sand"), a86.gruppo_a1, b86.gruppo_a1, voce::treno, bit(cv_gruppo_a1));
   if (a86.gruppo_b1 != b86.gruppo_b1 || a86.gruppo_b2 != b86.gruppo_b2 || a86.gruppo_b3 != b86.gruppo_b3) {
     out.push_back({fine, fine,
-                   fmt::format("starting clock {}:{:02}:{:02}{}{}:{:02}:{:02}", a86.gruppo_b1, a86.gruppo_b2,
-                               a86.gruppo_b3, freccia, b86.gruppo_b1, b86.gruppo_b2, b86.gruppo_b3)});
+                   trf("starting clock {}:{:02}:{:02}{}{}:{:02}:{:02}", a86.gruppo_b1, a86.gruppo_b2, a86.gruppo_b3,
+                       freccia, b86.gruppo_b1, b86.gruppo_b2, b86.gruppo_b3)});
     s.voce(voce::treno, bit(cv_gruppo_b1) | bit(cv_gruppo_b2) | bit(cv_gruppo_b3));
   }
   for (int z = voce::zona_0; z <= voce::zona_2; ++z) {
@@ -479,24 +505,74 @@ void confronta_generali(const scenario_decodificato& p, const scenario_decodific
     const stazione& y = d.voci[static_cast<std::size_t>(z)];
     if (x.inizio != y.inizio || x.fine != y.fine || x.posizione != y.posizione) {
       out.push_back({0, 0,
-                     fmt::format("kilometric zone {}: from {} m at km {:.3f}{}from {} m at km {:.3f}",
-                                 z - voce::zona_0 + 1, x.inizio, x.fine / 1000.0, freccia, y.inizio, y.fine / 1000.0)});
+                     trf("kilometric zone {}: from {} m at {}{}from {} m at {}", z - voce::zona_0 + 1, x.inizio,
+                         testo_chilometrica(x.fine), freccia, y.inizio, testo_chilometrica(y.fine))});
       s.voce(z, bit(cv_inizio) | bit(cv_fine) | bit(cv_posizione));
     }
   }
   // The format markers and check codes: the same for the same identity.
   const auto cella_1 = [&](const char* nome, std::int16_t x, std::int16_t y, campo_cella campo) {
     if (x == y) return;
-    out.push_back({fine, fine, fmt::format("{} {}{}{}", nome, x, freccia, y)});
+    out.push_back({fine, fine, fmt::format("{} {}{}{}", tr(nome), x, freccia, y)});
     s.celle(1, 1, bit(campo));
   };
-  riga("check code (summary entry 85)", a85.orario, b85.orario, voce::linea, bit(cv_orario));
-  cella_1("check code (track cell 1)", p.celle[1].valore2, d.celle[1].valore2, cc_valore2);
-  riga("format marker (summary entry 85)", a85.gruppo_a1, b85.gruppo_a1, voce::linea, bit(cv_gruppo_a1));
-  cella_1("format marker (track cell 1)", p.celle[1].valore1, d.celle[1].valore1, cc_valore1);
+  riga(mark_tr("check code (summary entry 85)"), a85.orario, b85.orario, voce::linea, bit(cv_orario));
+  cella_1(mark_tr("check code (track cell 1)"), p.celle[1].valore2, d.celle[1].valore2, cc_valore2);
+  riga(mark_tr("format marker (summary entry 85)"), a85.gruppo_a1, b85.gruppo_a1, voce::linea, bit(cv_gruppo_a1));
+  cella_1(mark_tr("format marker (track cell 1)"), p.celle[1].valore1, d.celle[1].valore1, cc_valore1);
 }
 
-std::string pendenza(const cella& c) { return c.pendenza == 0 ? "unset" : fmt::format("{:+}", c.pendenza - 100); }
+constexpr frasi_oggetto frasi_segnale{mark_tr("signal at {}: {}{}{}"), mark_tr("signal moved {:.0f} m{}{}"),
+                                      mark_tr("signal removed at {} ({})"), mark_tr("signal added at {} ({})")};
+constexpr frasi_oggetto frasi_indicatore_v_max{
+    mark_tr("maximum-speed board at {}: {}{}{}"), mark_tr("maximum-speed board moved {:.0f} m{}{}"),
+    mark_tr("maximum-speed board removed at {} ({})"), mark_tr("maximum-speed board added at {} ({})")};
+constexpr frasi_oggetto frasi_rallentamento{mark_tr("slowdown at {}: {}{}{}"), mark_tr("slowdown moved {:.0f} m{}{}"),
+                                            mark_tr("slowdown removed at {} ({})"),
+                                            mark_tr("slowdown added at {} ({})")};
+constexpr frasi_oggetto frasi_avviso_rallentamento{
+    mark_tr("slowdown warning board at {}: {}{}{}"), mark_tr("slowdown warning board moved {:.0f} m{}{}"),
+    mark_tr("slowdown warning board removed at {} ({})"), mark_tr("slowdown warning board added at {} ({})")};
+constexpr frasi_oggetto frasi_indicazione{
+    mark_tr("indication board at {}: {}{}{}"), mark_tr("indication board moved {:.0f} m{}{}"),
+    mark_tr("indication board removed at {} ({})"), mark_tr("indication board added at {} ({})")};
+constexpr frasi_punti frasi_punto_codice{
+    mark_tr("cab-signal code point at {}: {}{}{}"), mark_tr("cab-signal code point removed at {}"),
+    mark_tr("cab-signal code point added at {}"),
+    [](std::size_t n, const std::string& t, const std::string& m) {
+      return trf_n("{} cab-signal code point removed {} ({} m)", "{} cab-signal code points removed {} ({} m)", n, n, t,
+                   m);
+    },
+    [](std::size_t n, const std::string& t, const std::string& m) {
+      return trf_n("{} cab-signal code point added {} ({} m)", "{} cab-signal code points added {} ({} m)", n, n, t, m);
+    }};
+constexpr frasi_punti frasi_fine_codice{
+    mark_tr("cab-signal code end at {}: {}{}{}"), mark_tr("cab-signal code end removed at {}"),
+    mark_tr("cab-signal code end added at {}"),
+    [](std::size_t n, const std::string& t, const std::string& m) {
+      return trf_n("{} cab-signal code end removed {} ({} m)", "{} cab-signal code ends removed {} ({} m)", n, n, t, m);
+    },
+    [](std::size_t n, const std::string& t, const std::string& m) {
+      return trf_n("{} cab-signal code end added {} ({} m)", "{} cab-signal code ends added {} ({} m)", n, n, t, m);
+    }};
+constexpr frasi_profilo frasi_pendenza{mark_tr("gradient {}{}{}{} {}"), [](std::size_t n, const std::string& t) {
+                                         return trf_n("gradient changed in {} step {}",
+                                                      "gradient changed in {} steps {}", n, n, t);
+                                       }};
+constexpr frasi_profilo frasi_velocita{mark_tr("speed limit {}{}{}{} {}"), [](std::size_t n, const std::string& t) {
+                                         return trf_n("speed limit changed in {} step {}",
+                                                      "speed limit changed in {} steps {}", n, n, t);
+                                       }};
+constexpr frasi_profilo frasi_aderenza{mark_tr("adhesion {}{}{}{} {}"), [](std::size_t n, const std::string& t) {
+                                         return trf_n("adhesion changed in {} step {}",
+                                                      "adhesion changed in {} steps {}", n, n, t);
+                                       }};
+constexpr frasi_profilo frasi_paesaggio{mark_tr("landscape {}{}{}{} {}"), [](std::size_t n, const std::string& t) {
+                                          return trf_n("landscape changed in {} step {}",
+                                                       "landscape changed in {} steps {}", n, n, t);
+                                        }};
+
+std::string pendenza(const cella& c) { return c.pendenza == 0 ? tr("unset") : fmt::format("{:+}", c.pendenza - 100); }
 
 }  // namespace
 
@@ -506,7 +582,7 @@ std::vector<cambio> confronta(const scenario_decodificato& p, const scenario_dec
   const double lp = lunghezza_percorso(p), ld = lunghezza_percorso(d);
   const double comune = std::min(lp, ld);
   if (lp != ld) {
-    out.push_back({comune, std::max(lp, ld), fmt::format("route length {:.0f} m{}{:.0f} m", lp, freccia, ld)});
+    out.push_back({comune, std::max(lp, ld), trf("route length {:.0f} m{}{:.0f} m", lp, freccia, ld)});
     s.voce(voce::dati_generali, bit(cv_fine));
     // Beyond the shorter route the profiles and the plan view are not
     // compared: the longer files' extra cells and metres, and the cells and
@@ -522,21 +598,23 @@ std::vector<cambio> confronta(const scenario_decodificato& p, const scenario_dec
   confronta_stazioni(p, d, k, out, s);
   // Objects up to the longer route: one beyond the shorter is added or removed.
   const double fino_a = std::max(lp, ld);
-  confronta_oggetti(p, d, tipo_cella::segnale, "signal", fino_a, k, out, s);
-  confronta_oggetti(p, d, tipo_cella::indicatore_v_max, "maximum-speed board", fino_a, k, out, s);
-  confronta_oggetti(p, d, tipo_cella::inizio_rallentamento, "slowdown", fino_a, k, out, s);
-  confronta_oggetti(p, d, tipo_cella::avviso_rallentamento, "slowdown warning board", fino_a, k, out, s);
-  confronta_oggetti(p, d, tipo_cella::indicazione, "indication board", fino_a, k, out, s);
-  confronta_punti(p, d, tipo_cella::punto_codice, "cab-signal code point", "cab-signal code points", fino_a, k, out, s);
-  confronta_punti(p, d, tipo_cella::fine_codice, "cab-signal code end", "cab-signal code ends", fino_a, k, out, s);
-  confronta_profilo(p, d, "gradient", " \xE2\x80\xB0", cc_pendenza, pendenza, comune, k, out, s);
+  confronta_oggetti(p, d, tipo_cella::segnale, frasi_segnale, fino_a, k, out, s);
+  confronta_oggetti(p, d, tipo_cella::indicatore_v_max, frasi_indicatore_v_max, fino_a, k, out, s);
+  confronta_oggetti(p, d, tipo_cella::inizio_rallentamento, frasi_rallentamento, fino_a, k, out, s);
+  confronta_oggetti(p, d, tipo_cella::avviso_rallentamento, frasi_avviso_rallentamento, fino_a, k, out, s);
+  confronta_oggetti(p, d, tipo_cella::indicazione, frasi_indicazione, fino_a, k, out, s);
+  confronta_punti(p, d, tipo_cella::punto_codice, frasi_punto_codice, fino_a, k, out, s);
+  confronta_punti(p, d, tipo_cella::fine_codice, frasi_fine_codice, fino_a, k, out, s);
+  confronta_profilo(p, d, frasi_pendenza, " \xE2\x80\xB0", cc_pendenza, pendenza, comune, k, out, s);
   confronta_profilo(
-      p, d, "speed limit", " km/h", cc_velocita, [](const cella& c) { return std::to_string(c.velocita * 5); }, comune,
+      p, d, frasi_velocita, " km/h", cc_velocita, [](const cella& c) { return std::to_string(c.velocita * 5); }, comune,
       k, out, s);
   confronta_profilo(
-      p, d, "adhesion", "", cc_aderenza, [](const cella& c) { return std::to_string(c.aderenza); }, comune, k, out, s);
+      p, d, frasi_aderenza, "", cc_aderenza, [](const cella& c) { return std::to_string(c.aderenza); }, comune, k, out,
+      s);
   confronta_profilo(
-      p, d, "landscape", "", cc_montagna, [](const cella& c) { return std::to_string(c.montagna); }, comune, k, out, s);
+      p, d, frasi_paesaggio, "", cc_montagna, [](const cella& c) { return std::to_string(c.montagna); }, comune, k, out,
+      s);
   confronta_piano(p, d, comune, k, out, s);
   confronta_generali(p, d, out, comune, s);
   std::stable_sort(out.begin(), out.end(), [](const cambio& x, const cambio& y) { return x.da < y.da; });

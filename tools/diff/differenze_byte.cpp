@@ -14,6 +14,7 @@
 
 #include "diff/confronto.h"
 #include "formats/file_binari.h"
+#include "platform/language.h"
 
 namespace scen::tool {
 namespace {
@@ -25,17 +26,17 @@ struct nome_campo {
 };
 
 constexpr std::array<nome_campo, campi_cella> nomi_celle{{
-    {"tipo", "cell type"},
+    {"tipo", mark_tr("cell type")},
     {"valore1", ""},
     {"valore2", ""},
     {"valore3", ""},
     {"valore4", ""},
-    {"tempo", "signal time"},
-    {"avviso", "approach marker"},
-    {"montagna", "landscape type"},
-    {"velocita", "train speed limit / 5"},
-    {"pendenza", "gradient + 100"},
-    {"aderenza", "adhesion"},
+    {"tempo", mark_tr("signal time")},
+    {"avviso", mark_tr("approach marker")},
+    {"montagna", mark_tr("landscape type")},
+    {"velocita", mark_tr("train speed limit / 5")},
+    {"pendenza", mark_tr("gradient + 100")},
+    {"aderenza", mark_tr("adhesion")},
 }};
 
 constexpr std::array<const char*, campi_voce> nomi_voci{
@@ -130,11 +131,6 @@ differenza_byte riga(std::string testo, std::optional<double> da = std::nullopt,
   return d;
 }
 
-// "1 cell differs" / "3 cells differ".
-std::string quanti(std::size_t n, const char* uno, const char* molti) {
-  return fmt::format("{} {} {}", n, n == 1 ? uno : molti, n == 1 ? "differs" : "differ");
-}
-
 // One line per field with differing records, the explained ones apart.
 void elenca(tipo_file file, const std::string& campo, const conta_campo& c,
             const std::function<differenza_byte(const conta&)>& riga, std::vector<differenza_byte>& out) {
@@ -165,10 +161,9 @@ void confronta_sommario(const scenario_decodificato& p, const scenario_decodific
     elenca(
         tipo_file::sommario, nomi_voci[campo], c,
         [&](const conta& k) {
-          const std::string dove =
-              k.n == 1 ? fmt::format("entry {}", k.primo) : fmt::format("entries {} to {}", k.primo, k.ultimo);
-          return riga(
-              fmt::format("summary file: {} in field {}, {}", quanti(k.n, "entry", "entries"), nomi_voci[campo], dove));
+          const std::string dove = k.n == 1 ? trf("entry {}", k.primo) : trf("entries {} to {}", k.primo, k.ultimo);
+          return riga(trf_n("summary file: {} entry differs in field {}, {}",
+                            "summary file: {} entries differ in field {}, {}", k.n, k.n, nomi_voci[campo], dove));
         },
         out);
   }
@@ -180,12 +175,10 @@ void confronta_percorso(const scenario_decodificato& p, const scenario_decodific
                         std::vector<differenza_byte>& out) {
   const std::size_t comuni = std::min(p.celle.size(), d.celle.size());
   if (p.celle.size() != d.celle.size()) {
-    const auto dimensione = [](std::size_t celle) {
-      return fmt::format("{} cells ({} bytes)", celle, celle * byte_cella);
-    };
+    const auto dimensione = [](std::size_t celle) { return trf("{} cells ({} bytes)", celle, celle * byte_cella); };
     const auto ultima = std::max(p.celle.size(), d.celle.size()) - 1;
     differenza_byte r = riga(
-        fmt::format("track file: {} \xE2\x86\x92 {}", dimensione(p.celle.size()), dimensione(d.celle.size())),
+        trf("track file: {} {} {}", dimensione(p.celle.size()), "\xE2\x86\x92", dimensione(d.celle.size())),
         metri_inizio_cella(static_cast<std::int64_t>(comuni)), metri_inizio_cella(static_cast<std::int64_t>(ultima)));
     r.file = tipo_file::percorso;
     r.campo = "size";
@@ -204,15 +197,16 @@ void confronta_percorso(const scenario_decodificato& p, const scenario_decodific
     }
     const nome_campo& nome = nomi_celle[campo];
     const std::string detto =
-        *nome.significato ? fmt::format("{} ({})", nome.nome, nome.significato) : std::string(nome.nome);
+        *nome.significato ? fmt::format("{} ({})", nome.nome, tr(nome.significato)) : std::string(nome.nome);
     elenca(
         tipo_file::percorso, nome.nome, c,
         [&](const conta& k) {
           const double da = metri_inizio_cella(k.primo), a = metri_inizio_cella(k.ultimo);
-          const std::string dove =
-              k.n == 1 ? fmt::format("cell {}, at {}", k.primo, luogo_in_linea(d, da))
-                       : fmt::format("cells {} to {}, {}", k.primo, k.ultimo, tratto_in_linea(d, da, a));
-          return riga(fmt::format("track file: {} in field {}, {}", quanti(k.n, "cell", "cells"), detto, dove), da, a);
+          const std::string dove = k.n == 1 ? trf("cell {}, at {}", k.primo, luogo_in_linea(d, da))
+                                            : trf("cells {} to {}, {}", k.primo, k.ultimo, tratto_in_linea(d, da, a));
+          return riga(trf_n("track file: {} cell differs in field {}, {}",
+                            "track file: {} cells differ in field {}, {}", k.n, k.n, detto, dove),
+                      da, a);
         },
         out);
   }
@@ -224,9 +218,9 @@ void confronta_linea(const piano& x, const piano& y, const scenario_decodificato
                      std::vector<differenza_byte>& out) {
   const std::int32_t ultimo = std::min(x.ultimo_metro(), y.ultimo_metro());
   if (x.ultimo_metro() != y.ultimo_metro()) {
-    const auto metri = [](const piano& q) { return fmt::format("{} metres", std::int64_t{q.ultimo_metro()} + 1); };
+    const auto metri = [](const piano& q) { return trf("{} metres", std::int64_t{q.ultimo_metro()} + 1); };
     const std::int32_t fine = std::max(x.ultimo_metro(), y.ultimo_metro());
-    differenza_byte r = riga(fmt::format("line data file: {} \xE2\x86\x92 {}", metri(x), metri(y)),
+    differenza_byte r = riga(trf("line data file: {} {} {}", metri(x), "\xE2\x86\x92", metri(y)),
                              static_cast<double>(std::int64_t{ultimo} + 1), static_cast<double>(fine));
     r.file = tipo_file::linea;
     r.campo = "size";
@@ -252,13 +246,16 @@ void confronta_linea(const piano& x, const piano& y, const scenario_decodificato
     }
   }
   for (std::size_t q = 0; q < c.size(); ++q) {
+    // The field's name in the JSON report; its words in the sentence.
     const std::string campo = fmt::format("coordinate {} {}", q / 2, q % 2 == 0 ? "tag" : "payload");
+    const std::string detto = q % 2 == 0 ? trf("coordinate {} tag", q / 2) : trf("coordinate {} payload", q / 2);
     elenca(
         tipo_file::linea, campo, c[q],
         [&](const conta& k) {
           const auto da = static_cast<double>(k.primo), a = static_cast<double>(k.ultimo);
-          const std::string dove = k.n == 1 ? fmt::format("at {}", luogo_in_linea(d, da)) : tratto_in_linea(d, da, a);
-          return riga(fmt::format("line data file: {} in field {}, {}", quanti(k.n, "metre", "metres"), campo, dove),
+          const std::string dove = k.n == 1 ? trf("at {}", luogo_in_linea(d, da)) : tratto_in_linea(d, da, a);
+          return riga(trf_n("line data file: {} metre differs in field {}, {}",
+                            "line data file: {} metres differ in field {}, {}", k.n, k.n, detto, dove),
                       da, a);
         },
         out);
@@ -269,12 +266,12 @@ void confronta_linea(const piano& x, const piano& y, const scenario_decodificato
 // field by field: its bytes.
 void confronta_file(tipo_file t, const byte_a_confronto& g, const std::string& perche, bool spiegata,
                     const cartelle_a_confronto& cartelle, std::vector<differenza_byte>& out) {
-  const char* nome = nome_tipo_file(t);
+  const char* nome = tr(nome_tipo_file(t));
   if (!g.dimensione_prima || !g.dimensione_dopo) {
     const bool prima = g.dimensione_prima.has_value();
     const std::size_t dimensione = *(prima ? g.dimensione_prima : g.dimensione_dopo);
     differenza_byte r =
-        riga(fmt::format("{}: only in {} ({} bytes)", nome, prima ? cartelle.prima : cartelle.dopo, dimensione));
+        riga(trf("{}: only in {} ({} bytes)", nome, prima ? cartelle.prima : cartelle.dopo, dimensione));
     r.file = t;
     r.campo = "presence";
     r.conteggio = dimensione;
@@ -286,10 +283,10 @@ void confronta_file(tipo_file t, const byte_a_confronto& g, const std::string& p
   // The bytes of one file only count as differing too.
   const std::size_t diversi =
       g.diversi + std::max(*g.dimensione_prima, *g.dimensione_dopo) - std::min(*g.dimensione_prima, *g.dimensione_dopo);
-  std::string testo =
-      fmt::format("{}: {}, from byte {} to byte {}", nome, quanti(diversi, "byte", "bytes"), g.primo, g.ultimo);
+  std::string testo = trf_n("{}: {} byte differs, from byte {} to byte {}",
+                            "{}: {} bytes differ, from byte {} to byte {}", diversi, nome, diversi, g.primo, g.ultimo);
   if (*g.dimensione_prima != *g.dimensione_dopo) {
-    testo += fmt::format(" ({} \xE2\x86\x92 {} bytes)", *g.dimensione_prima, *g.dimensione_dopo);
+    testo += trf(" ({} {} {} bytes)", *g.dimensione_prima, "\xE2\x86\x92", *g.dimensione_dopo);
   }
   if (!perche.empty()) testo += "; " + perche;
   differenza_byte r = riga(std::move(testo));
@@ -415,11 +412,11 @@ std::vector<differenza_byte> confronta_byte(const confronto_grezzo& grezzo, cons
 const char* nome_tipo_file(tipo_file t) {
   switch (t) {
     case tipo_file::linea:
-      return "line data file";
+      return mark_tr("line data file");
     case tipo_file::sommario:
-      return "summary file";
+      return mark_tr("summary file");
     default:
-      return "track file";
+      return mark_tr("track file");
   }
 }
 

@@ -109,7 +109,7 @@ void scrivi_versione(buffered_sink& b, const scenario_decodificato& d, const lin
   if (l.ripetizione_a > l.ripetizione_da) {
     b.write(fmt::format(
         ",\"rep\":[{},{},{}]", num(l.ripetizione_da), num(l.ripetizione_a),
-        js(fmt::format("cab-signal repetition from {} to {}", luogo(l, l.ripetizione_da), luogo(l, l.ripetizione_a)))));
+        js(trf("cab-signal repetition from {} to {}", luogo(l, l.ripetizione_da), luogo(l, l.ripetizione_a)))));
   }
   b.write("}");
 }
@@ -132,34 +132,65 @@ main svg{width:100%;height:100%;background:#fff;border:1px solid #ccc;cursor:gra
 @media (max-width:900px){main{grid-template-columns:1fr;height:auto}main svg{height:60vh}}
 )css";
 
+// The viewer's own words, in the reader's language, as a JSON object; each
+// "{}" the script fills in order.
+std::string parole_del_visore() {
+  std::vector<std::pair<const char*, std::string>> p;
+  const auto parola = [&](const char* chiave, std::string testo) { p.emplace_back(chiave, std::move(testo)); };
+  parola("noPlan", tr("no plan view: {}"));
+  parola("planHint", tr("{} to {} \xC2\xB7 wheel or +/- to zoom, drag or arrows to pan, 0 for the whole route"));
+  parola("lineSide", tr("line side"));
+  parola("gradientTitle", tr("gradient \xE2\x80\xB0"));
+  parola("speedTitle", tr("speed km/h"));
+  parola("adhesionTitle", tr("adhesion %"));
+  parola("gradientTip", tr("gradient {} \xE2\x80\xB0 from {} m to {} m"));
+  parola("gradientRangeTip", tr("gradient {} to {} \xE2\x80\xB0 from {} m to {} m"));
+  parola("trainLimit", tr("the train's speed limit"));
+  parola("limitToRespect", tr("the speed limit to respect: the train's limit with the slowdowns applied"));
+  parola("adhesion", tr("adhesion"));
+  parola("distance", tr("distance"));
+  parola("lineKm", tr("line km"));
+  parola("noStation", tr("no station named \"{}\""));
+  parola("kmSeparator", current_language() == language::italian ? "+" : ".");
+  std::string testo = "{";
+  for (const auto& [chiave, parole] : p) testo += (testo.size() > 1 ? "," : "") + js(chiave) + ":" + js(parole);
+  return testo + "}";
+}
+
 }  // namespace
 
 void scrivi_pagina_html(const std::string& titolo, const std::vector<const scenario_decodificato*>& versioni,
                         const std::vector<tratto_marcato>& tratti, const opzioni_mappa& o, byte_sink& out) {
   buffered_sink b(out);
-  b.write("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>" + xml_escape(titolo) +
+  b.write("<!DOCTYPE html>\n<html lang=\"" + std::string(code_of(current_language())) +
+          "\"><head><meta charset=\"utf-8\">\n<title>" + xml_escape(titolo) +
           "</title>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<style>" + stile +
           "</style>\n<script>window.onerror=function(m){var e=document.getElementById('errors');"
           "if(e)e.textContent+=m+'\\n';};</script>\n</head><body>\n<header><h1>" +
-          xml_escape(titolo) +
-          "</h1><span id=\"range\"></span><label>station <input id=\"search\" type=\"search\" "
-          "placeholder=\"name\" size=\"18\"></label><button id=\"go\">find</button>"
-          "<span id=\"status\"></span><span id=\"errors\"></span></header>\n");
+          xml_escape(titolo) + "</h1><span id=\"range\"></span><label>" + xml_escape(tr("station")) +
+          " <input id=\"search\" type=\"search\" placeholder=\"" + xml_escape(tr("name")) +
+          "\" size=\"18\"></label><button id=\"go\">" + xml_escape(tr("find")) +
+          "</button><span id=\"status\"></span><span id=\"errors\"></span></header>\n");
   for (const std::string& a : o.problemi) {
-    b.write("<div style=\"color:#c00;padding:2px 14px;font-weight:bold\">warning: " + xml_escape(a) + "</div>\n");
+    b.write("<div style=\"color:#c00;padding:2px 14px;font-weight:bold\">" + xml_escape(trf("warning: {}", a)) +
+            "</div>\n");
   }
   if (versioni.size() > 1) {
-    b.write(fmt::format("<ol id=\"changes\" title=\"{} changes; click one to go there\"></ol>\n", tratti.size()));
+    b.write("<ol id=\"changes\" title=\"" +
+            xml_escape(trf_n("{} changes; click one to go there", "{} changes; click one to go there", tratti.size(),
+                             tratti.size())) +
+            "\"></ol>\n");
   }
   if (!o.titolo_sezione.empty()) {
     b.write("<section id=\"bytes\"><h2>" + xml_escape(o.titolo_sezione) + "</h2><ul>\n");
     for (const std::string& riga : o.sezione) b.write("<li>" + xml_escape(riga) + "</li>\n");
     b.write("</ul></section>\n");
   }
-  b.write(
-      "<main><svg id=\"plan\" xmlns=\"http://www.w3.org/2000/svg\" aria-label=\"plan view\"></svg>"
-      "<svg id=\"section\" xmlns=\"http://www.w3.org/2000/svg\" aria-label=\"long section\"></svg></main>\n"
-      "<div id=\"tip\"></div>\n<script type=\"application/json\" id=\"data\">");
+  b.write("<main><svg id=\"plan\" xmlns=\"http://www.w3.org/2000/svg\" aria-label=\"" + xml_escape(tr("plan view")) +
+          "\"></svg><svg id=\"section\" xmlns=\"http://www.w3.org/2000/svg\" aria-label=\"" +
+          xml_escape(tr("long section")) +
+          "\"></svg></main>\n"
+          "<div id=\"tip\"></div>\n<script type=\"application/json\" id=\"data\">");
 
   // The whole route at the page's finest detail; the stretch asked for is
   // only where the viewer starts.
@@ -186,7 +217,7 @@ void scrivi_pagina_html(const std::string& titolo, const std::vector<const scena
   for (std::size_t i = 0; i < o.segni.size(); ++i) {
     b.write(fmt::format("{}{{\"p\":{},\"text\":{}}}", i ? "," : "", num(o.segni[i].posizione), js(o.segni[i].testo)));
   }
-  b.write("]}</script>\n<script>");
+  b.write("],\"words\":" + parole_del_visore() + "}</script>\n<script>");
   b.write(viewer_js);
   b.write("</script>\n");
   if (o.ricarica) {
@@ -205,8 +236,9 @@ void scrivi_pagina_html(const std::string& titolo, const std::vector<const scena
 std::string testo_script_ricarica(const std::string& stamp) { return "window.scenarioStamp=" + js(stamp) + ";\n"; }
 
 void scrivi_html(const scenario_decodificato& d, const opzioni_mappa& o, byte_sink& out) {
-  scrivi_pagina_html(leggibile_da_1252(d.id.nome_linea) + " \xC2\xB7 train " + leggibile_da_1252(d.id.nome_treno), {&d},
-                     {}, o, out);
+  scrivi_pagina_html(
+      leggibile_da_1252(d.id.nome_linea) + " \xC2\xB7 " + trf("train {}", leggibile_da_1252(d.id.nome_treno)), {&d}, {},
+      o, out);
 }
 
 }  // namespace scen::tool

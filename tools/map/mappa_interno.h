@@ -10,6 +10,7 @@
 
 #include "canvas/canvas.h"
 #include "map/mappa.h"
+#include "platform/language.h"
 
 namespace scen::tool::mappa {
 
@@ -67,13 +68,15 @@ linea_mappa raccogli(const scenario_decodificato& d, std::optional<double> da, s
 // zones. The kilometrage falls along the route, as the timetable's does.
 std::optional<double> chilometrica(const linea_mappa& l, double metri);
 
-// "36500 m (km 46.400)": a position with the line's kilometrage.
+// "36500 m (km 46.400)": a position with the line's kilometrage, as the
+// reader's language writes it.
 std::string luogo(const linea_mappa& l, double metri);
 
 // Tooltip text of an object, with its fields.
 std::string descrizione(const scenario_decodificato& d, const linea_mappa& l, tipo_oggetto t, const oggetto& o);
 std::string descrizione_stazione(const scenario_decodificato& d, const linea_mappa& l, const stazione_mappa& s);
-const char* nome_oggetto(tipo_oggetto t, bool plurale);
+// "3 signals": a count of objects of one kind, in the reader's words.
+std::string quanti_oggetti(tipo_oggetto t, std::size_t n);
 
 // ---- page layout (units: pixels of the PNG, points of the SVG) ----
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "map/mappa_interno.h"
+#include "model/chilometri.h"
 #include "model/misure.h"
 #include "text/testo_utf8.h"
 
@@ -166,67 +167,74 @@ std::optional<double> chilometrica(const linea_mappa& l, double metri) {
   return std::nullopt;
 }
 
+// The separator of a tooltip's fields, a middle dot.
+constexpr const char* punto = "\xC2\xB7";
+
 std::string luogo(const linea_mappa& l, double metri) {
   const auto k = chilometrica(l, metri);
-  return k ? fmt::format("{:.0f} m (km {:.3f})", metri, *k / 1000.0) : fmt::format("{:.0f} m", metri);
+  return k ? fmt::format("{:.0f} m ({})", metri, testo_chilometrica(*k)) : fmt::format("{:.0f} m", metri);
 }
 
-const char* nome_oggetto(tipo_oggetto t, bool plurale) {
+std::string quanti_oggetti(tipo_oggetto t, std::size_t n) {
   switch (t) {
     case tipo_oggetto::segnale:
-      return plurale ? "signals" : "signal";
+      return trf_n("{} signal", "{} signals", n, n);
     case tipo_oggetto::cartello:
-      return plurale ? "maximum-speed boards" : "maximum-speed board";
+      return trf_n("{} maximum-speed board", "{} maximum-speed boards", n, n);
     case tipo_oggetto::avviso:
-      return plurale ? "slowdown warning boards" : "slowdown warning board";
+      return trf_n("{} slowdown warning board", "{} slowdown warning boards", n, n);
     case tipo_oggetto::codice:
-      return plurale ? "cab-signal code points" : "cab-signal code point";
+      return trf_n("{} cab-signal code point", "{} cab-signal code points", n, n);
     case tipo_oggetto::indicazione:
-      return plurale ? "indication boards" : "indication board";
+      return trf_n("{} indication board", "{} indication boards", n, n);
     case tipo_oggetto::rallentamento:
-      return plurale ? "slowdowns" : "slowdown";
+      return trf_n("{} slowdown", "{} slowdowns", n, n);
     default:
-      return "";
+      return std::to_string(n);
   }
 }
 
 std::string descrizione(const scenario_decodificato& d, const linea_mappa& l, tipo_oggetto t, const oggetto& o) {
   if (o.conta > 1) {
-    return fmt::format("{} {} from {} to {}", o.conta, nome_oggetto(t, true), luogo(l, o.da), luogo(l, o.a));
+    return trf("{} from {} to {}", quanti_oggetti(t, o.conta), luogo(l, o.da), luogo(l, o.a));
   }
   const cella& c = d.celle[o.cella];
   switch (t) {
     case tipo_oggetto::rallentamento:
-      return fmt::format("slowdown {} km/h from {} to {} ({:.0f} m)\nspeed difference {} \xC2\xB7 f_tt {}", c.valore1,
-                         luogo(l, o.da), luogo(l, o.a), o.a - o.da, c.valore2, c.valore3);
+      return trf("slowdown {} km/h from {} to {} ({:.0f} m)\nspeed difference {} {} f_tt {}", c.valore1, luogo(l, o.da),
+                 luogo(l, o.a), o.a - o.da, c.valore2, punto, c.valore3);
     case tipo_oggetto::indicazione: {
       std::string testo;
       if (c.valore1 >= 1 && c.valore1 <= voce::prima_indicazione) {
         testo = leggibile_da_1252(d.voci[static_cast<std::size_t>(c.valore1)].nome);
       }
-      return fmt::format("indication board at {}\n\"{}\" (entry {})", luogo(l, o.da), testo, c.valore1);
+      return trf("indication board at {}\n\"{}\" (entry {})", luogo(l, o.da), testo, c.valore1);
     }
     case tipo_oggetto::codice:
-      return fmt::format("cab-signal code point at {} (cell {})\nvalue {}", luogo(l, o.da), o.cella, c.valore1);
+      return trf("cab-signal code point at {} (cell {})\nvalue {}", luogo(l, o.da), o.cella, c.valore1);
     case tipo_oggetto::segnale:
-      return fmt::format(
-          "signal at {} (cell {})\nvalore1 {} \xC2\xB7 valore2 {} \xC2\xB7 valore3 {} \xC2\xB7 "
-          "valore4 {} \xC2\xB7 tempo {}",
-          luogo(l, o.da), o.cella, c.valore1, c.valore2, c.valore3, c.valore4, c.tempo);
-    default:
-      return fmt::format("{} at {} (cell {})\nvalore1 {} \xC2\xB7 valore2 {} \xC2\xB7 valore3 {} \xC2\xB7 valore4 {}",
-                         nome_oggetto(t, false), luogo(l, o.da), o.cella, c.valore1, c.valore2, c.valore3, c.valore4);
+      return trf("signal at {} (cell {})", luogo(l, o.da), o.cella) +
+             fmt::format("\nvalore1 {} {} valore2 {} {} valore3 {} {} valore4 {} {} tempo {}", c.valore1, punto,
+                         c.valore2, punto, c.valore3, punto, c.valore4, punto, c.tempo);
+    default: {
+      const std::string valori = fmt::format("\nvalore1 {} {} valore2 {} {} valore3 {} {} valore4 {}", c.valore1, punto,
+                                             c.valore2, punto, c.valore3, punto, c.valore4);
+      // The boards: a maximum-speed board or a slowdown warning board.
+      if (t == tipo_oggetto::cartello)
+        return trf("maximum-speed board at {} (cell {})", luogo(l, o.da), o.cella) + valori;
+      return trf("slowdown warning board at {} (cell {})", luogo(l, o.da), o.cella) + valori;
+    }
   }
 }
 
 std::string descrizione_stazione(const scenario_decodificato& d, const linea_mappa& l, const stazione_mappa& s) {
   const stazione& v = d.voci[s.voce];
-  return fmt::format(
-      "{} (entry {}) at {}\nzone {:.0f} m to {:.0f} m \xC2\xB7 type {} \xC2\xB7 options {} {} {}\n"
-      "time {} \xC2\xB7 stop {} \xC2\xB7 groups {} {} {} / {} {} {}",
-      s.nome, s.voce, luogo(l, s.posizione), s.inizio, s.fine, v.tipo, v.opzione1, v.opzione2, v.opzione3,
-      v.orario != 0 ? orario_breve(v.orario) : std::string("none"), v.sosta, v.gruppo_a1, v.gruppo_a2, v.gruppo_a3,
-      v.gruppo_b1, v.gruppo_b2, v.gruppo_b3);
+  return trf(
+      "{} (entry {}) at {}\nzone {:.0f} m to {:.0f} m {} type {} {} options {} {} {}\ntime {} {} stop {} {} "
+      "groups {} {} {} / {} {} {}",
+      s.nome, s.voce, luogo(l, s.posizione), s.inizio, s.fine, punto, v.tipo, punto, v.opzione1, v.opzione2, v.opzione3,
+      v.orario != 0 ? orario_breve(v.orario) : std::string(tr("none")), punto, v.sosta, punto, v.gruppo_a1, v.gruppo_a2,
+      v.gruppo_a3, v.gruppo_b1, v.gruppo_b2, v.gruppo_b3);
 }
 
 double passo_tondo(double campo, double quanti) {

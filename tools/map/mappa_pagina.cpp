@@ -59,12 +59,13 @@ bool formato_disponibile(formato_mappa f) {
 formato_mappa formato_del_file(const std::filesystem::path& file) {
   const auto f = formato_da_estensione(utf8_of(file.extension()));
   if (!f) {
-    throw std::invalid_argument(utf8_of(file) +
-                                ": the map is written as SVG, PNG, PDF or HTML; name the file \".svg\", \".png\", "
-                                "\".pdf\" or \".html\"");
+    throw std::invalid_argument(
+        trf("{}: the map is written as SVG, PNG, PDF or HTML; name the file \".svg\", \".png\", \".pdf\" or \".html\"",
+            utf8_of(file)));
   }
   if (!formato_disponibile(*f)) {
-    throw std::invalid_argument(utf8_of(file) + ": this build of scenario-tool draws SVG and HTML only (no cairo)");
+    throw std::invalid_argument(
+        trf("{}: this build of scenario-tool draws SVG and HTML only (no cairo)", utf8_of(file)));
   }
   return *f;
 }

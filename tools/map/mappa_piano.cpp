@@ -223,16 +223,15 @@ void disegna_oggetti(canvas& t, const scenario_decodificato& d, const linea_mapp
 
 void disegna_piano(canvas& t, const scenario_decodificato& d, const linea_mappa& l, const opzioni_mappa& o) {
   t.frame(area_piano, {grigio, 1});
-  t.text("Plan view", {area_piano.x0 + 14, area_piano.y0 + 28}, {20, true}, anchor::start, nero, true);
+  t.text(tr("Plan view"), {area_piano.x0 + 14, area_piano.y0 + 28}, {20, true}, anchor::start, nero, true);
   if (!d.planimetria) {
-    t.text("no plan view: " + d.senza_piano, {area_piano.x0 + 14, area_piano.y0 + 56}, {15}, anchor::start, grigio,
-           true);
+    t.text(trf("no plan view: {}", d.senza_piano), {area_piano.x0 + 14, area_piano.y0 + 56}, {15}, anchor::start,
+           grigio, true);
     return;
   }
   const vista_piano v(*d.planimetria, l.da, l.a, area_piano);
-  t.text(
-      fmt::format("{} to {}, turned so that the line runs from left to right; north is not known", km(l.da), km(l.a)),
-      {area_piano.x0 + 14, area_piano.y0 + 52}, {15}, anchor::start, grigio, true);
+  t.text(trf("{} to {}, turned so that the line runs from left to right; north is not known", km(l.da), km(l.a)),
+         {area_piano.x0 + 14, area_piano.y0 + 52}, {15}, anchor::start, grigio, true);
 
   for (const auto& s : l.stazioni) {
     t.begin_group(descrizione_stazione(d, l, s), "zone");
@@ -267,8 +266,8 @@ void disegna_piano(canvas& t, const scenario_decodificato& d, const linea_mappa&
     const double mezzo = (r.da + r.a) / 2;
     const auto q = v.punto(mezzo);
     if (!q) continue;
-    const std::string testo =
-        r.conta > 1 ? fmt::format("{} slowdowns", r.conta) : fmt::format("slowdown {} km/h", d.celle[r.cella].valore1);
+    const std::string testo = r.conta > 1 ? quanti_oggetti(tipo_oggetto::rallentamento, r.conta)
+                                          : trf("slowdown {} km/h", d.celle[r.cella].valore1);
     etichetta_accanto(t, e, testo, *q, v.normale(mezzo), -1, c_rallentamento, {15, true}, false);
   }
   const double passo_km = passo_tondo(l.a - l.da, 10);

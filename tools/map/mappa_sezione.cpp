@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "map/mappa_interno.h"
+#include "model/chilometri.h"
 
 namespace scen::tool::mappa {
 namespace {
@@ -48,8 +49,8 @@ void titolo_striscia(canvas& t, const box& r, const std::string& titolo, const s
 }
 
 void disegna_nomi(canvas& t, const scenario_decodificato& d, const linea_mappa& l, const asse_distanza& x) {
-  t.text("Long section", {margine, area_nomi.y0 + 24}, {20, true}, anchor::start, nero, false);
-  t.text("along the distance", {margine, area_nomi.y0 + 44}, {14}, anchor::start, grigio, false);
+  t.text(tr("Long section"), {margine, area_nomi.y0 + 24}, {20, true}, anchor::start, nero, false);
+  t.text(tr("along the distance"), {margine, area_nomi.y0 + 44}, {14}, anchor::start, grigio, false);
   double ultimo_x = -1e9;
   for (const auto& s : l.stazioni) {
     if (s.posizione < l.da || s.posizione > l.a) continue;
@@ -69,12 +70,11 @@ void disegna_nomi(canvas& t, const scenario_decodificato& d, const linea_mappa& 
 }
 
 void disegna_oggetti(canvas& t, const scenario_decodificato& d, const linea_mappa& l, const asse_distanza& x) {
-  titolo_striscia(t, striscia_oggetti, "Line side", "objects");
+  titolo_striscia(t, striscia_oggetti, tr("Line side"), tr("objects"));
   const double cy = (striscia_oggetti.y0 + striscia_oggetti.y1) / 2;
   if (l.ripetizione_a > l.ripetizione_da && l.ripetizione_a >= l.da && l.ripetizione_da <= l.a) {
-    t.begin_group(
-        fmt::format("cab-signal repetition from {} to {}", luogo(l, l.ripetizione_da), luogo(l, l.ripetizione_a)),
-        "repetition");
+    t.begin_group(trf("cab-signal repetition from {} to {}", luogo(l, l.ripetizione_da), luogo(l, l.ripetizione_a)),
+                  "repetition");
     t.rect({x.x(l.ripetizione_da), striscia_oggetti.y1 - 6, x.x(l.ripetizione_a), striscia_oggetti.y1 - 1},
            c_ripetizione, 1);
     t.end_group();
@@ -128,7 +128,7 @@ void etichetta_tratti(canvas& t, const std::vector<tratto>& v, const asse_distan
 }
 
 void disegna_pendenza(canvas& t, const linea_mappa& l, const asse_distanza& x) {
-  titolo_striscia(t, striscia_pendenza, "Gradient", "per mille");
+  titolo_striscia(t, striscia_pendenza, tr("Gradient"), tr("per mille"));
   int lo = -5, hi = 5;
   for (const auto& r : l.pendenza) {
     if (r.lo != non_riempito) lo = std::min(lo, r.lo);
@@ -166,7 +166,7 @@ void linea_a_gradini(canvas& t, const std::vector<tratto>& v, const asse_distanz
 }
 
 void disegna_velocita(canvas& t, const scenario_decodificato& d, const linea_mappa& l, const asse_distanza& x) {
-  titolo_striscia(t, striscia_velocita, "Speed limit", "km/h");
+  titolo_striscia(t, striscia_velocita, tr("Speed limit"), "km/h");
   int hi = 40;
   for (const auto& r : l.velocita) hi = std::max(hi, r.hi);
   const double passo = passo_tondo(hi, 4);
@@ -178,17 +178,17 @@ void disegna_velocita(canvas& t, const scenario_decodificato& d, const linea_map
     t.rect({x.x(r.da), y.y(v), std::max(x.x(r.a), x.x(r.da) + 2), y.y(0)}, c_rallentamento, 0.25);
     t.end_group();
   }
-  t.begin_group("the train's speed limit", "speed");
+  t.begin_group(tr("the train's speed limit"), "speed");
   linea_a_gradini(t, l.velocita, x, y, {c_velocita, 2.5});
   t.end_group();
-  t.begin_group("the speed limit to respect: the train's limit with the slowdowns applied", "effective");
+  t.begin_group(tr("the speed limit to respect: the train's limit with the slowdowns applied"), "effective");
   linea_a_gradini(t, l.efficace, x, y, {c_efficace, 1.5, 1, 5});
   t.end_group();
   etichetta_tratti(t, l.velocita, x, y, c_velocita, false);
 }
 
 void disegna_aderenza(canvas& t, const linea_mappa& l, const asse_distanza& x) {
-  titolo_striscia(t, striscia_aderenza, "Adhesion", "per cent");
+  titolo_striscia(t, striscia_aderenza, tr("Adhesion"), tr("per cent"));
   int lo = 255, hi = 0;
   for (const auto& r : l.aderenza) lo = std::min(lo, r.lo), hi = std::max(hi, r.hi);
   if (lo > hi) lo = 0, hi = 100;
@@ -204,16 +204,17 @@ void disegna_aderenza(canvas& t, const linea_mappa& l, const asse_distanza& x) {
 void disegna_assi(canvas& t, const linea_mappa& l, const asse_distanza& x) {
   const double passo = passo_tondo(x.a() - x.da(), 17);
   const double y = striscia_aderenza.y1;
-  t.text("distance", {margine, y + 26}, {14, true}, anchor::start, nero, false);
+  t.text(tr("distance"), {margine, y + 26}, {14, true}, anchor::start, nero, false);
   for (double m = std::ceil(x.da() / passo) * passo; m <= x.a() + 1e-6; m += passo) {
     t.line({x.x(m), y}, {x.x(m), y + 8}, {nero, 1});
     t.text(km(m), {x.x(m), y + 26}, {14}, anchor::middle, nero, false);
   }
   if (l.zone_km.empty()) return;
-  t.text("line km", {margine, y + 56}, {14, true}, anchor::start, grigio, false);
+  t.text(tr("line km"), {margine, y + 56}, {14, true}, anchor::start, grigio, false);
   for (double m = std::ceil(x.da() / passo) * passo; m <= x.a() + 1e-6; m += passo) {
     if (const auto k = chilometrica(l, m)) {
-      t.text(fmt::format("{:.3f}", *k / 1000.0), {x.x(m), y + 56}, {13}, anchor::middle, grigio, false);
+      // The kilometre as the reader writes it, without its "km ".
+      t.text(testo_chilometrica(*k).substr(3), {x.x(m), y + 56}, {13}, anchor::middle, grigio, false);
     }
   }
 }

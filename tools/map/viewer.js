@@ -5,6 +5,12 @@
   'use strict';
   const D = JSON.parse(document.getElementById('data').textContent);
   const NS = 'http://www.w3.org/2000/svg';
+  // The page's words come in the reader's language with the data: each
+  // "{}" takes the next argument.
+  function say(key, ...args) {
+    let i = 0;
+    return String(D.words[key]).replace(/\{\}/g, () => String(args[i++]));
+  }
   const plan = document.getElementById('plan');
   const section = document.getElementById('section');
   const tip = document.getElementById('tip');
@@ -38,6 +44,11 @@
     for (const k of [1, 2, 5, 10]) if (k * p >= raw) return k * p;
     return 10 * p;
   }
+  // A line kilometre as the reader writes it ("46.150", "46+150").
+  function lineKmLabel(k) {
+    const m = Math.round(k), a = Math.abs(m);
+    return (m < 0 ? '-' : '') + Math.floor(a / 1000) + D.words.kmSeparator + String(a % 1000).padStart(3, '0');
+  }
   function lineKm(v, m) {
     for (const z of v.km) if (z[0] <= m) return z[1] - (m - z[0]);
     return null;
@@ -66,7 +77,7 @@
     plan.textContent = '';
     const [w, h] = size(plan);
     el(plan, 'rect', { x: 0, y: 0, width: w, height: h, fill: '#fff' });
-    if (!base.plan.length) { el(plan, 'text', { x: 12, y: 24, 'font-size': 14 }, 'no plan view: ' + base.noplan); return; }
+    if (!base.plan.length) { el(plan, 'text', { x: 12, y: 24, 'font-size': 14 }, say('noPlan', base.noplan)); return; }
     let u0 = Infinity, u1 = -Infinity, v0 = Infinity, v1 = -Infinity;
     for (const p of base.plan) {
       if (p[0] < m0 || p[0] > m1) continue;
@@ -159,7 +170,7 @@
         tipOf(el(mg, 'text', { x: x + 12, y: y - 12, 'font-size': 13, 'font-weight': 'bold', fill: '#e6003a', 'class': 'halo' }, mk.text.split('\n')[0]), mk.text);
       }
     });
-    el(plan, 'text', { x: 10, y: h - 10, 'font-size': 12, fill: '#666' }, kmLabel(m0) + ' to ' + kmLabel(m1) + ' \u00b7 wheel or +/- to zoom, drag or arrows to pan, 0 for the whole route');
+    el(plan, 'text', { x: 10, y: h - 10, 'font-size': 12, fill: '#666' }, say('planHint', kmLabel(m0), kmLabel(m1)));
   }
 
   // ---- long section along the distance ----
@@ -172,7 +183,7 @@
     const strips = { names: [10, 0.22], objects: [0.22, 0.34], gradient: [0.36, 0.56], speed: [0.58, 0.78], adhesion: [0.8, 0.9] };
     const Y = {};
     for (const s in strips) Y[s] = [strips[s][0] < 1 ? strips[s][0] * h : strips[s][0], strips[s][1] * h];
-    const titles = { objects: 'line side', gradient: 'gradient \u2030', speed: 'speed km/h', adhesion: 'adhesion %' };
+    const titles = { objects: say('lineSide'), gradient: say('gradientTitle'), speed: say('speedTitle'), adhesion: say('adhesionTitle') };
     for (const s in titles) {
       el(section, 'rect', { x: left, y: Y[s][0], width: right - left, height: Y[s][1] - Y[s][0], fill: 'none', stroke: '#ddd' });
       el(section, 'text', { x: left + 4, y: Y[s][0] + 12, 'font-size': 11, 'font-weight': 'bold', fill: '#555', 'class': 'halo' }, titles[s]);
@@ -234,13 +245,13 @@
           if (!val) continue;
           const ya = ygr(0), yb = ygr(val);
           tipOf(el(g, 'rect', { x: X(r[0]), y: Math.min(ya, yb), width: Math.max(X(r[1]) - X(r[0]), 0.8), height: Math.abs(yb - ya), fill: val > 0 ? '#b5661c' : '#3b87ad' }),
-            'gradient ' + (r[2] === r[3] ? r[2] : r[2] + ' to ' + r[3]) + ' \u2030 from ' + r[0] + ' m to ' + r[1] + ' m');
+            r[2] === r[3] ? say('gradientTip', r[2], r[0], r[1]) : say('gradientRangeTip', r[2], r[3], r[0], r[1]));
         }
       }
       el(g, 'line', { x1: left, x2: right, y1: ygr(0), y2: ygr(0), stroke: '#222' });
-      steps(g, v.profiles.speed, ysp, '#1f3b8c', 2.5, null, 'the train\'s speed limit');
-      steps(g, v.profiles.effective, ysp, '#d91a1a', 1.5, '5 5', 'the speed limit to respect: the train\'s limit with the slowdowns applied');
-      steps(g, v.profiles.adhesion, yad, '#2e7d33', 2.5, null, 'adhesion');
+      steps(g, v.profiles.speed, ysp, '#1f3b8c', 2.5, null, say('trainLimit'));
+      steps(g, v.profiles.effective, ysp, '#d91a1a', 1.5, '5 5', say('limitToRespect'));
+      steps(g, v.profiles.adhesion, yad, '#2e7d33', 2.5, null, say('adhesion'));
       if (old) return;
       let lastX = -1e9;
       for (const s of v.stations) {
@@ -261,10 +272,10 @@
       el(section, 'line', { x1: X(m), x2: X(m), y1: ya, y2: ya + 6, stroke: '#222' });
       el(section, 'text', { x: X(m), y: ya + 19, 'font-size': 11, 'text-anchor': 'middle' }, kmLabel(m));
       const k = lineKm(base, m);
-      if (k !== null) el(section, 'text', { x: X(m), y: ya + 33, 'font-size': 10, fill: '#777', 'text-anchor': 'middle' }, (k / 1000).toFixed(3));
+      if (k !== null) el(section, 'text', { x: X(m), y: ya + 33, 'font-size': 10, fill: '#777', 'text-anchor': 'middle' }, lineKmLabel(k));
     }
-    el(section, 'text', { x: 4, y: ya + 19, 'font-size': 11, 'font-weight': 'bold' }, 'distance');
-    if (base.km.length) el(section, 'text', { x: 4, y: ya + 33, 'font-size': 10, fill: '#777' }, 'line km');
+    el(section, 'text', { x: 4, y: ya + 19, 'font-size': 11, 'font-weight': 'bold' }, say('distance'));
+    if (base.km.length) el(section, 'text', { x: 4, y: ya + 33, 'font-size': 10, fill: '#777' }, say('lineKm'));
   }
 
   let queued = false;
@@ -329,7 +340,7 @@
     const q = search.value.trim().toUpperCase();
     if (!q) return;
     const s = base.stations.find((x) => x.n.toUpperCase().includes(q));
-    if (!s) { status.textContent = 'no station named "' + search.value.trim() + '"'; picked = null; draw(); return; }
+    if (!s) { status.textContent = say('noStation', search.value.trim()); picked = null; draw(); return; }
     picked = s.n;
     status.textContent = s.tip;
     const half = Math.max((s.e - s.s) / 2 + 1500, 1500);

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/folder_system.h"
+#include "platform/language.h"
 #include "platform/posix/cleanup.h"
 #include "platform/posix/system_text.h"
 #include "platform/temporary_name.h"
@@ -44,12 +45,12 @@ class descriptor {
 // What stands at a name, in words.
 std::string what_is_at(const std::filesystem::path& p) {
   struct stat st {};
-  if (::lstat(p.c_str(), &st) != 0) return "something";
-  if (S_ISDIR(st.st_mode)) return "a folder";
-  if (S_ISLNK(st.st_mode)) return "a symbolic link";
-  if (S_ISFIFO(st.st_mode)) return "a pipe";
-  if (S_ISREG(st.st_mode)) return "a file";
-  return "a special file";
+  if (::lstat(p.c_str(), &st) != 0) return tr("something");
+  if (S_ISDIR(st.st_mode)) return tr("a folder");
+  if (S_ISLNK(st.st_mode)) return tr("a symbolic link");
+  if (S_ISFIFO(st.st_mode)) return tr("a pipe");
+  if (S_ISREG(st.st_mode)) return tr("a file");
+  return tr("a special file");
 }
 
 // Writes one piece of a file; `before` bytes of the file are already written
@@ -176,7 +177,7 @@ temporary_file folder::create_temporary(std::string_view name, reach how_far) {
   // device, a folder or a link would destroy what stands there.
   struct stat st {};
   if (::lstat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    throw platform_error(final_path, "exists and is not a regular file");
+    throw platform_error(final_path, tr("exists and is not a regular file"));
   }
   std::filesystem::path temporary;
   int created = -1;
@@ -197,7 +198,7 @@ temporary_file folder::create_temporary(std::string_view name, reach how_far) {
   }
   if (created < 0) {
     throw platform_error(
-        temporary, "the temporary name is taken by " + what_is_at(temporary) + ", and so was every other name tried");
+        temporary, trf("the temporary name is taken by {}, and so was every other name tried", what_is_at(temporary)));
   }
   const bool failing = fail_only_.empty() || fail_only_ == name;
   try {
@@ -288,7 +289,7 @@ std::optional<std::string> folder::read(std::string_view name, std::size_t limit
     }
     if (n == 0) break;
     if (byte.size() + static_cast<std::size_t>(n) > limit) {
-      throw platform_error(file, "file is larger than " + std::to_string(limit) + " bytes");
+      throw platform_error(file, trf("file is larger than {} bytes", limit));
     }
     byte.append(block, static_cast<std::size_t>(n));
   }
@@ -366,8 +367,8 @@ std::optional<std::string> why_not_replaceable(const std::filesystem::path& file
   descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   int flags = 0;
   if (fd.get() >= 0 && ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) == 0) {
-    if ((flags & FS_IMMUTABLE_FL) != 0) return "is marked immutable (chattr +i)";
-    if ((flags & FS_APPEND_FL) != 0) return "is marked append-only (chattr +a)";
+    if ((flags & FS_IMMUTABLE_FL) != 0) return tr("is marked immutable (chattr +i)");
+    if ((flags & FS_APPEND_FL) != 0) return tr("is marked append-only (chattr +a)");
   }
 #endif
   // In a folder with the sticky bit only a file's owner (or the folder's)
@@ -376,7 +377,7 @@ std::optional<std::string> why_not_replaceable(const std::filesystem::path& file
   struct stat ds {};
   const uid_t me = ::geteuid();
   if (::stat(dir.c_str(), &ds) == 0 && (ds.st_mode & S_ISVTX) != 0 && me != 0 && st.st_uid != me && ds.st_uid != me) {
-    return "belongs to another user, and the folder lets only a file's owner replace it";
+    return tr("belongs to another user, and the folder lets only a file's owner replace it");
   }
   return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/language.h"
 #include "platform/posix/cleanup.h"
 #include "platform/posix/system_text.h"
 
@@ -20,10 +21,10 @@ namespace {
 // read-only. Said at once: only a lock that another run holds is worth
 // waiting for.
 std::string cannot_open(const std::filesystem::path& file, int code) {
-  std::string why = posix::reason(code) + "; the lock file cannot be opened for writing";
+  std::string why = trf("{}; the lock file cannot be opened for writing", posix::reason(code));
   struct stat st {};
   if ((code == EACCES || code == EPERM) && ::lstat(file.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
-    why += " (it is read-only)";
+    why = trf("{} (it is read-only)", why);
   }
   return why;
 }
@@ -37,18 +38,18 @@ int open_lock_file(const std::filesystem::path& file) {
     if (fd >= 0) return fd;
     if (errno == EINTR) continue;
     if (const int e = errno; e != EEXIST)
-      throw platform_error(file, posix::reason(e) + "; the lock file cannot be created");
+      throw platform_error(file, trf("{}; the lock file cannot be created", posix::reason(e)));
     fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
       if (errno == ENOENT || errno == EINTR) continue;  // its run removed it meanwhile: create it anew
       const int e = errno;
-      if (e == ELOOP) throw platform_error(file, "is a symbolic link, not a lock file");
+      if (e == ELOOP) throw platform_error(file, tr("is a symbolic link, not a lock file"));
       throw platform_error(file, cannot_open(file, e));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      throw platform_error(file, "exists and is not a regular file");
+      throw platform_error(file, tr("exists and is not a regular file"));
     }
     return fd;
   }

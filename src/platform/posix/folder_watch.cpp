@@ -13,6 +13,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/language.h"
 #include "platform/posix/system_text.h"
 
 namespace scen {
@@ -88,7 +89,7 @@ folder_watch::folder_watch(std::vector<fs::path> files) : state_(std::make_uniqu
     // The same folder under any spelling is one watch: inotify gives its
     // watch again.
     const int wd = ::inotify_add_watch(s.notify, folder.c_str(), watched_events | IN_ONLYDIR);
-    if (wd < 0) throw platform_error(folder, posix::reason(errno) + "; the folder cannot be watched");
+    if (wd < 0) throw platform_error(folder, trf("{}; the folder cannot be watched", posix::reason(errno)));
     s.names.push_back({wd, file.filename().native()});
   }
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/folder_system.h"
+#include "platform/language.h"
 #include "platform/temporary_name.h"
 #include "platform/win32/cleanup.h"
 #include "platform/win32/system_text.h"
@@ -43,10 +44,10 @@ constexpr DWORD not_regular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_
 // What stands at a name, in words.
 std::string what_is_at(const std::filesystem::path& p) {
   const DWORD attr = ::GetFileAttributesW(p.c_str());
-  if (attr == INVALID_FILE_ATTRIBUTES) return "something";
-  if ((attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return "a link";
-  if ((attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return "a folder";
-  return "a file";
+  if (attr == INVALID_FILE_ATTRIBUTES) return tr("something");
+  if ((attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return tr("a link");
+  if ((attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return tr("a folder");
+  return tr("a file");
 }
 
 // Why a file could not be replaced or deleted. Windows says "access denied"
@@ -55,7 +56,7 @@ std::string what_is_at(const std::filesystem::path& p) {
 std::string why_not_changed(const std::filesystem::path& file, DWORD code) {
   if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) return win32::reason(code);
   const DWORD attr = ::GetFileAttributesW(file.c_str());
-  if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY) != 0) return "the file is read-only";
+  if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY) != 0) return tr("the file is read-only");
   handle probe(::CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!probe.valid() && ::GetLastError() == ERROR_SHARING_VIOLATION) return win32::reason(ERROR_SHARING_VIOLATION);
@@ -182,8 +183,8 @@ temporary_file folder::create_temporary(std::string_view name, reach how_far) {
   // device under the name stays as it is.
   const DWORD attr = ::GetFileAttributesW(final_path.c_str());
   if (attr != INVALID_FILE_ATTRIBUTES) {
-    if ((attr & not_regular) != 0) throw platform_error(final_path, "exists and is not a regular file");
-    if ((attr & FILE_ATTRIBUTE_READONLY) != 0) throw platform_error(final_path, "the file is read-only");
+    if ((attr & not_regular) != 0) throw platform_error(final_path, tr("exists and is not a regular file"));
+    if ((attr & FILE_ATTRIBUTE_READONLY) != 0) throw platform_error(final_path, tr("the file is read-only"));
   }
 
   std::filesystem::path temporary;
@@ -208,7 +209,7 @@ temporary_file folder::create_temporary(std::string_view name, reach how_far) {
   }
   if (created == INVALID_HANDLE_VALUE) {
     throw platform_error(
-        temporary, "the temporary name is taken by " + what_is_at(temporary) + ", and so was every other name tried");
+        temporary, trf("the temporary name is taken by {}, and so was every other name tried", what_is_at(temporary)));
   }
   const bool failing = fail_only_.empty() || fail_only_ == name;
   try {
@@ -301,7 +302,7 @@ std::optional<std::string> folder::read(std::string_view name, std::size_t limit
     if (!::ReadFile(h.get(), block, sizeof block, &n, nullptr))
       throw platform_error(file, win32::reason(::GetLastError()));
     if (n == 0) break;
-    if (byte.size() + n > limit) throw platform_error(file, "file is larger than " + std::to_string(limit) + " bytes");
+    if (byte.size() + n > limit) throw platform_error(file, trf("file is larger than {} bytes", limit));
     byte.append(block, n);
   }
   return byte;
@@ -368,7 +369,7 @@ void flush_folder(const std::filesystem::path&) {}
 std::optional<std::string> why_not_replaceable(const std::filesystem::path& file) {
   const DWORD attr = ::GetFileAttributesW(file.c_str());
   if (attr == INVALID_FILE_ATTRIBUTES || (attr & not_regular) != 0) return std::nullopt;
-  if ((attr & FILE_ATTRIBUTE_READONLY) != 0) return "is read-only";
+  if ((attr & FILE_ATTRIBUTE_READONLY) != 0) return tr("is read-only");
   // A rename over a file needs to delete it: the access a program holding it
   // open without sharing deletion refuses. A short hold (an indexer, an
   // antivirus) is waited for, as the rename itself would.
@@ -382,8 +383,8 @@ std::optional<std::string> why_not_replaceable(const std::filesystem::path& file
     ::Sleep(50);
   }
   if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;
-  if (code == ERROR_SHARING_VIOLATION) return "is open in another program";
-  return "cannot be replaced: " + win32::reason(code);
+  if (code == ERROR_SHARING_VIOLATION) return tr("is open in another program");
+  return trf("cannot be replaced: {}", win32::reason(code));
 }
 
 bool regular_file_at(const std::filesystem::path& file) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/language.h"
 #include "platform/win32/cleanup.h"
 #include "platform/win32/system_text.h"
 
@@ -37,9 +38,10 @@ open_failure why_denied(const std::filesystem::path& file) {
 // The reason given for a lock file that cannot be opened for writing.
 std::string cannot_open(const std::filesystem::path& file, DWORD code) {
   const DWORD attr = ::GetFileAttributesW(file.c_str());
-  if (attr == INVALID_FILE_ATTRIBUTES) return win32::reason(code) + "; the lock file cannot be created";
-  if ((attr & FILE_ATTRIBUTE_READONLY) != 0) return "the file is read-only; the lock file cannot be opened for writing";
-  return win32::reason(code) + "; the lock file cannot be opened for writing";
+  if (attr == INVALID_FILE_ATTRIBUTES) return trf("{}; the lock file cannot be created", win32::reason(code));
+  if ((attr & FILE_ATTRIBUTE_READONLY) != 0)
+    return tr("the file is read-only; the lock file cannot be opened for writing");
+  return trf("{}; the lock file cannot be opened for writing", win32::reason(code));
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ folder_lock::folder_lock(const std::filesystem::path& dir, std::chrono::millisec
     const DWORD attr = ::GetFileAttributesW(file_.c_str());
     if (attr != INVALID_FILE_ATTRIBUTES &&
         (attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
-      throw platform_error(file_, "exists and is not a regular file");
+      throw platform_error(file_, tr("exists and is not a regular file"));
     }
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY) != 0) {
       throw platform_error(file_, cannot_open(file_, ERROR_ACCESS_DENIED));

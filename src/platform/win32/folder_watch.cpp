@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/language.h"
 #include "platform/win32/system_text.h"
 
 namespace scen {
@@ -73,7 +74,7 @@ void start_reading(folder_watch::state::folder& f) {
   if (!::ReadDirectoryChangesW(f.handle, f.buffer.data(), size, FALSE, watched_changes, nullptr, &f.overlapped,
                                nullptr)) {
     f.reading = false;
-    throw platform_error(f.path, win32::reason(::GetLastError()) + "; the folder cannot be watched");
+    throw platform_error(f.path, trf("{}; the folder cannot be watched", win32::reason(::GetLastError())));
   }
   f.reading = true;
 }
@@ -131,14 +132,14 @@ folder_watch::folder_watch(std::vector<fs::path> files) : state_(std::make_uniqu
     });
     if (found == s.folders.end()) {
       // WaitForMultipleObjects takes the wake event and at most 63 folders.
-      if (s.folders.size() + 1 >= MAXIMUM_WAIT_OBJECTS) throw platform_error(path, "too many folders to watch");
+      if (s.folders.size() + 1 >= MAXIMUM_WAIT_OBJECTS) throw platform_error(path, tr("too many folders to watch"));
       state::folder& f = *s.folders.emplace_back(std::make_unique<state::folder>());
       f.path = path;
       f.handle =
           ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
       if (f.handle == INVALID_HANDLE_VALUE) {
-        throw platform_error(path, win32::reason(::GetLastError()) + "; the folder cannot be watched");
+        throw platform_error(path, trf("{}; the folder cannot be watched", win32::reason(::GetLastError())));
       }
       f.overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
       if (f.overlapped.hEvent == nullptr) throw platform_error(path, win32::reason(::GetLastError()));

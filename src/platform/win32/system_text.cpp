@@ -1,5 +1,7 @@
 #include "platform/win32/system_text.h"
 
+#include "platform/language.h"
+
 namespace scen::win32 {
 
 std::string utf8(std::wstring_view text) {
@@ -32,22 +34,22 @@ std::string reason(DWORD code) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_USER_MAPPED_FILE:
-      return "the file is open in another program";
+      return tr("the file is open in another program");
     case ERROR_ACCESS_DENIED:
-      return "access denied (the file or its folder is read-only, or you may not change it)";
+      return tr("access denied (the file or its folder is read-only, or you may not change it)");
     case ERROR_FILE_NOT_FOUND:
-      return "no such file";
+      return tr("no such file");
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
-      return "the folder does not exist";
+      return tr("the folder does not exist");
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return "the disk is full";
+      return tr("the disk is full");
     case ERROR_WRITE_PROTECT:
-      return "the disk is write-protected";
+      return tr("the disk is write-protected");
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return "out of memory";
+      return tr("out of memory");
     default:
       break;
   }
@@ -63,8 +65,8 @@ std::string reason(DWORD code) {
     }
   }
   if (text != nullptr) ::LocalFree(text);
-  if (out.empty()) out = "system error";
-  return out + " (Windows error " + std::to_string(code) + ")";
+  if (out.empty()) out = tr("system error");
+  return trf("{} (Windows error {})", out, code);
 }
 
 }  // namespace scen::win32

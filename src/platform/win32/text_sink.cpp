@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/language.h"
 #include "platform/platform_error.h"
 #include "platform/win32/system_text.h"
 
@@ -60,13 +61,13 @@ void stdout_sink::write(std::string_view text) {
   const HANDLE h = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) {
     if (text.empty()) return;
-    throw platform_error("standard output", "there is no standard output");
+    throw platform_error(tr("standard output"), tr("there is no standard output"));
   }
   if (write_console(h, text)) return;
   while (!text.empty()) {
     DWORD written = 0;
     if (!::WriteFile(h, text.data(), piece_of(text), &written, nullptr)) {
-      throw platform_error("standard output", win32::reason(::GetLastError()));
+      throw platform_error(tr("standard output"), win32::reason(::GetLastError()));
     }
     text.remove_prefix(written);
   }
