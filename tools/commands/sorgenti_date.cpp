@@ -137,8 +137,8 @@ void identita_dai_file(const std::string& linea, const std::string& treno, opzio
   o.nome_treno = id.nome_treno;
   if (id.nome_linea == prima.nome_linea && id.nome_treno == prima.nome_treno) return;
   const char* nota =
-      data_linea   ? tr("note: identity {}/{}, its train number, taken from the source file names {} and {}")
-      : data_treno ? tr("note: identity {}/{}, its route name, taken from the source file names {} and {}")
+      data_linea   ? tr("note: identity {}/{}, its train number taken from the source file names {} and {}")
+      : data_treno ? tr("note: identity {}/{}, its route name taken from the source file names {} and {}")
                    : tr("note: identity {}/{} taken from the source file names {} and {}");
   err << fmt::format(fmt::runtime(nota), id.nome_linea, id.nome_treno, nome_del_file(linea), nome_del_file(treno))
       << '\n';
