@@ -87,6 +87,14 @@ std::vector<caso> casi() {
        "(\"scenario-tool explain NAME\" tells what a warning is)\n",
        "scenario-tool: -Wno-rounded-sped: nessun avviso si chiama \"rounded-sped\"; il più vicino è "
        "\"rounded-speed\" (\"scenario-tool explain NOME\" spiega che cos'è un avviso)\n"},
+      {{"lint", "route.txt", "route.txt"},
+       "scenario-tool: ROUTE_SOURCE route.txt and TRAIN_SOURCE route.txt are the same file: give the scenario's "
+       "route source and its train source\n",
+       "scenario-tool: ROUTE_SOURCE route.txt e TRAIN_SOURCE route.txt sono lo stesso file: indica la sorgente della "
+       "linea dello scenario e quella del suo treno\n"},
+      {{"map", ".", "--from=-1"},
+       "scenario-tool: --from and --to are kilometres from the route's start, 0 or more\n",
+       "scenario-tool: --from e --to sono chilometri dall'inizio della linea, 0 o più\n"},
   };
 }
 
@@ -125,6 +133,75 @@ TEST(MessaggiLingua, UsageErrorsInBothLanguagesByLangAndInProcess) {
       EXPECT_EQ(run_tool_in_process(en, dir.path()).err, c.inglese);
     }
   }
+}
+
+// The commands' reports: the whole stream, or how it begins.
+TEST(MessaggiLingua, ReportsInBothLanguages) {
+  const test_util::temp_folder dir;
+  test_util::write_file(dir.path() / "route.txt", "a\r\n");
+  test_util::write_file(dir.path() / "x_linea.txt", "a\r\n");
+  struct resoconto {
+    std::vector<std::string> args;
+    int stato;
+    bool uscita;  // standard output, else standard error
+    bool intero;  // the whole stream, else its beginning
+    std::string inglese, italiano;
+  };
+  const std::vector<resoconto> casi{
+      {{"fmt", "route.txt"},
+       exit_status::problem,
+       false,
+       true,
+       "route.txt: not formatted: neither its name (\"..._linea.txt\" or \"...-.txt\") nor its keys tell a route "
+       "source from a train source\n",
+       "route.txt: non formattato: né il nome (\"..._linea.txt\" o \"...-.txt\") né le chiavi dicono se è la sorgente "
+       "di una linea o di un treno\n"},
+      // A reason made in the source's encoding and shown as UTF-8: the
+      // accented letters of the Italian come through whole.
+      {{"fmt", "x_linea.txt"},
+       exit_status::problem,
+       false,
+       true,
+       "x_linea.txt: not formatted: there is no \"[generale]\" line: the compile reads nothing of it\n",
+       "x_linea.txt: non formattato: non c'è una riga \"[generale]\": la compilazione non ne legge nulla\n"},
+      {{"explain"},
+       exit_status::clean,
+       true,
+       false,
+       "Warnings, by the name shown in brackets after each:\n",
+       "Avvisi, per il nome mostrato tra parentesi quadre dopo ciascuno:\n"},
+      {{"explain", "rounded-speed"},
+       exit_status::clean,
+       true,
+       false,
+       "warning [rounded-speed]: ",
+       "avviso [rounded-speed]: "},
+      {{"explain", "15"}, exit_status::clean, true, false, "error 15: ", "errore 15: "},
+  };
+  for (const resoconto& c : casi) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : std::string()));
+    for (const bool italiano : {false, true}) {
+      const scen::test::language_choice lingua{italiano ? language::italian : language::english};
+      const tool_result r = run_tool_in_process(c.args, dir.path());
+      EXPECT_EQ(r.status, c.stato);
+      const std::string& flusso = c.uscita ? r.out : r.err;
+      const std::string& atteso = italiano ? c.italiano : c.inglese;
+      if (c.intero) {
+        EXPECT_EQ(flusso, atteso);
+      } else {
+        EXPECT_EQ(flusso.substr(0, atteso.size()), atteso) << flusso;
+      }
+    }
+  }
+  // The other sections of explain's list, and a paragraph of the catalog.
+  const scen::test::language_choice it{language::italian};
+  const tool_result elenco = run_tool_in_process({"explain"}, dir.path());
+  EXPECT_NE(elenco.out.find("\nErrori, per codice:"), std::string::npos) << elenco.out;
+  EXPECT_NE(elenco.out.find("\nTerminazioni fatali:"), std::string::npos) << elenco.out;
+  const tool_result avviso = run_tool_in_process({"explain", "rounded-speed"}, dir.path());
+  EXPECT_NE(avviso.out.find("\nSi esclude con -Wno-rounded-speed; si rende errore con -Werror=rounded-speed.\n"),
+            std::string::npos)
+      << avviso.out;
 }
 
 // The JSON report is read by programs: its error stays English while the
