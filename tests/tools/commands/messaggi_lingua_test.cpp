@@ -1,9 +1,12 @@
 // The tool's own messages in both languages: usage errors (its own and the
 // parser's), the suggestions, the help and the reports, chosen by --lang on
 // the command line and by the language set in the process.
+#include <fmt/args.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -366,6 +369,66 @@ TEST(MessaggiLingua, CountsAndLabelsOfTheFindings) {
   EXPECT_EQ(stampato(gravita::nota), "nota: x [codice 15]\n  aiuto: y\nnota: z\n");
   // What programs read stays English.
   EXPECT_EQ(rilievo_json(r, nomi).at("severity"), "error");
+}
+
+// The arguments a message's fields take: "{}" the next one, "{1}" or
+// "{1:02}" the one named; "{{" is a brace.
+std::set<int> campi(const std::string& testo) {
+  std::set<int> out;
+  int prossimo = 0;
+  for (std::size_t i = 0; i < testo.size(); ++i) {
+    if (testo[i] != '{') continue;
+    if (i + 1 < testo.size() && testo[i + 1] == '{') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < testo.size() && testo[j] >= '0' && testo[j] <= '9') ++j;
+    out.insert(j > i + 1 ? std::stoi(testo.substr(i + 1, j - i - 1)) : prossimo++);
+  }
+  return out;
+}
+
+std::string senza_virgolette(const std::string& riga, std::size_t da) {
+  std::string out;
+  for (std::size_t i = riga.find('"', da) + 1; i + 1 < riga.size(); ++i) {
+    if (riga[i] == '\\' && i + 2 < riga.size()) {
+      const char c = riga[++i];
+      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    } else {
+      out += riga[i];
+    }
+  }
+  return out;
+}
+
+// Generated over the whole catalog: every translation takes the arguments
+// its English takes, no more and no fewer, and fills with them.
+TEST(MessaggiLingua, EveryTranslationKeepsTheFieldsOfItsEnglish) {
+  const std::filesystem::path catalogo = std::filesystem::path(SCENARIO_DOCS_DIR).parent_path() / "po" / "it.po";
+  std::istringstream righe(test_util::read_file(catalogo));
+  ASSERT_FALSE(righe.str().empty()) << catalogo;
+  std::string riga, inglese;
+  std::size_t tradotte = 0;
+  while (std::getline(righe, riga)) {
+    if (riga.rfind("msgid \"", 0) == 0 || riga.rfind("msgid_plural \"", 0) == 0) {
+      inglese = senza_virgolette(riga, 0);
+      continue;
+    }
+    if (riga.rfind("msgstr", 0) != 0 || inglese.empty()) continue;
+    const std::string italiano = senza_virgolette(riga, 0);
+    SCOPED_TRACE(inglese);
+    EXPECT_FALSE(italiano.empty());
+    EXPECT_EQ(campi(italiano), campi(inglese)) << italiano;
+    const std::set<int> usati = campi(inglese);
+    if (!usati.empty()) {
+      fmt::dynamic_format_arg_store<fmt::format_context> argomenti;
+      for (int n = 0; n <= *usati.rbegin(); ++n) argomenti.push_back(n);
+      EXPECT_NO_THROW((void)fmt::vformat(italiano, argomenti)) << italiano;
+    }
+    ++tradotte;
+  }
+  EXPECT_GT(tradotte, 200u);
 }
 
 }  // namespace
