@@ -16,7 +16,7 @@
 namespace scen::tool {
 
 CLI::App* add_command(CLI::App& app, const command_entry& entry) {
-  return app.add_subcommand(std::string(entry.name), std::string(entry.summary));
+  return app.add_subcommand(std::string(entry.name), tr_tabella(entry.summary));
 }
 
 const option_entry& option_of(const command_entry& entry, std::string_view names) {
@@ -58,8 +58,9 @@ identita identita_della_cartella(const std::filesystem::path& dir, const opzioni
     for (const identita& id : trovate)
       elenco +=
           (elenco.empty() ? "" : ", ") + leggibile_da_1252(id.nome_linea) + " / " + leggibile_da_1252(id.nome_treno);
-    throw errore_uso(utf8_of(dir) + " holds the files of several scenarios (" + elenco +
-                     "); name one with --route-name and --train-number");
+    throw errore_da(
+        mark_tr("{} holds the files of several scenarios ({}); name one with --route-name and --train-number"),
+        utf8_of(dir), elenco);
   }
   return identita_valida(o);
 }
@@ -86,10 +87,9 @@ selezione_avvisi selezione_di(const opzioni_avvisi& o) {
     }
     const voce_avviso* v = cerca_avviso(nome);
     if (v == nullptr) {
-      throw errore_uso(
-          fmt::format("-W{}: no warning is named \"{}\"; the nearest is \"{}\" (\"{} explain NAME\" "
-                      "tells what a warning is)",
-                      testo_leggibile(scelta), testo_leggibile(nome), avviso_piu_vicino(nome), program().name));
+      throw errore_da(mark_tr("-W{}: no warning is named \"{}\"; the nearest is \"{}\" (\"{} explain NAME\" "
+                              "tells what a warning is)"),
+                      testo_leggibile(scelta), testo_leggibile(nome), avviso_piu_vicino(nome), program().name);
     }
     s.scegli(v->tipo, come);
   }
@@ -98,7 +98,7 @@ selezione_avvisi selezione_di(const opzioni_avvisi& o) {
 
 std::string leggi_sorgente(const std::filesystem::path& file) {
   std::optional<std::string> byte = leggi_file(file);
-  if (!byte) throw errore_uso(utf8_of(file) + ": no such file");
+  if (!byte) throw errore_da(mark_tr("{}: no such file"), utf8_of(file));
   return std::move(*byte);
 }
 
@@ -122,12 +122,13 @@ std::filesystem::path file_raggiunto(const std::filesystem::path& uscita) {
 }  // namespace
 
 void rifiuta_uscita_su_ingressi(const std::filesystem::path& uscita, const std::vector<std::filesystem::path>& ingressi,
-                                std::string_view perche) {
+                                const char* perche) {
   const std::filesystem::path raggiunto = file_raggiunto(uscita);
   for (const std::filesystem::path& ingresso : ingressi) {
     if (same_file(raggiunto, ingresso)) {
-      throw errore_uso(
-          fmt::format("{} is the same file as the input {}; {}", utf8_of(uscita), utf8_of(ingresso), perche));
+      constexpr const char* frase = mark_tr("{} is the same file as the input {}; {}");
+      throw errore_uso(fmt::format(fmt::runtime(tr(frase)), utf8_of(uscita), utf8_of(ingresso), tr(perche)),
+                       fmt::format(fmt::runtime(frase), utf8_of(uscita), utf8_of(ingresso), perche));
     }
   }
 }

@@ -18,14 +18,30 @@
 #include "compiler/rilievi.h"
 #include "model/nomi_file.h"
 #include "platform/exit_status.h"
+#include "platform/language.h"
 
 namespace scen::tool {
 
-// A command line or input the tool refuses (exit status 2).
+// A command line or input the tool refuses (exit status 2): what() in the
+// language of the messages, inglese() in English for the JSON report that
+// programs read. A text made elsewhere is the same in both.
 class errore_uso : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit errore_uso(const std::string& testo) : std::runtime_error(testo), inglese_(testo) {}
+  errore_uso(const std::string& tradotto, std::string inglese)
+      : std::runtime_error(tradotto), inglese_(std::move(inglese)) {}
+  const std::string& inglese() const { return inglese_; }
+
+ private:
+  std::string inglese_;
 };
+
+// The refusal told by a sentence of the catalog (marked with mark_tr at the
+// call), its {} filled with `args` in both languages.
+template <typename... Args>
+errore_uso errore_da(const char* frase, const Args&... args) {
+  return {fmt::format(fmt::runtime(tr(frase)), args...), fmt::format(fmt::runtime(frase), args...)};
+}
 
 // One subcommand: its parser and what it does once the line is parsed.
 struct comando {
@@ -53,11 +69,16 @@ CLI::App* add_command(CLI::App& app, const command_entry& entry);
 // and bound to `value`. A name the table does not hold is a fault of the
 // program: std::logic_error.
 const option_entry& option_of(const command_entry& entry, std::string_view names);
+// A text of the table (a literal, so ended by a NUL) in the language of the
+// messages; empty stays empty (the catalog's entry for "" is its header).
+inline std::string tr_tabella(std::string_view testo) { return testo.empty() ? std::string() : tr(testo.data()); }
 template <typename T>
 CLI::Option* bind_option(CLI::App& sub, const command_entry& entry, std::string_view names, T& value) {
   const option_entry& o = option_of(entry, names);
   const std::string spelled(o.names);
-  const std::string help(o.help);
+  // The table's help in the language of the messages (the manual page and
+  // the completions, made from the table itself, stay English).
+  const std::string help = tr_tabella(o.help);
   if (o.kind == option_kind::flag) return sub.add_flag(spelled, value, help);
   CLI::Option* added = sub.add_option(spelled, value, help)->type_name(std::string(o.value_name));
   if (o.required) added->required();
@@ -110,7 +131,7 @@ std::vector<std::filesystem::path> file_binari(const std::filesystem::path& dir,
 // folders are made ("new/../x" is x). `perche` ends the message ("compile
 // never overwrites its sources").
 void rifiuta_uscita_su_ingressi(const std::filesystem::path& uscita, const std::vector<std::filesystem::path>& ingressi,
-                                std::string_view perche);
+                                const char* perche);
 
 // The error finding of a fatal end (`fatale` as the passes give it), told by
 // the source line whose object caused it when one did.

@@ -36,8 +36,15 @@ std::vector<std::string> giornale_della_cartella(const std::filesystem::path& ca
   }
   const auto trovato = dir.interrupted();
   if (!trovato) return {};
-  return {"a replacement of the set did not end; " + trovato->text(false) +
-          " (check --repair, or the next run, does it)"};
+  return {trovato->text(false)};
+}
+
+// The journal's problem: English in the JSON report, which programs read,
+// and in the language of the messages where the author reads it.
+std::string problema_giornale(const std::string& dettaglio, bool tradotto) {
+  constexpr const char* frase =
+      mark_tr("a replacement of the set did not end; {} (check --repair, or the next run, does it)");
+  return fmt::format(fmt::runtime(tradotto ? tr(frase) : frase), dettaglio);
 }
 
 // The problems in text are findings and go to standard error, as every
@@ -64,7 +71,8 @@ int esegui_check(const opzioni_check& o, std::ostream& out, std::ostream& err) {
     j["train_number"] = utf8_da_1252(id.nome_treno);
     j["problems"] = nlohmann::json::array();
     for (const std::string& g : giornale) {
-      j["problems"].push_back({{"file", nome_giornale}, {"files", {nome_giornale}}, {"message", g}});
+      j["problems"].push_back(
+          {{"file", nome_giornale}, {"files", {nome_giornale}}, {"message", problema_giornale(g, false)}});
     }
     for (const problema_insieme& p : trovati) {
       const auto sep = p.testo.find(": ");
@@ -96,7 +104,8 @@ int esegui_check(const opzioni_check& o, std::ostream& out, std::ostream& err) {
     out << "ok\n";
     return exit_status::clean;
   }
-  for (const std::string& g : giornale) err << nome_giornale << ": " << testo_leggibile(g) << '\n';
+  for (const std::string& g : giornale)
+    err << nome_giornale << ": " << testo_leggibile(problema_giornale(g, true)) << '\n';
   for (const problema_insieme& p : trovati) err << leggibile_da_1252(p.testo) << '\n';
   return exit_status::problem;
 }

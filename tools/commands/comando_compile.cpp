@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 // files in the output folder and the --map file.
 void controlla_sovrapposizione(const opzioni_compile& o, const identita& id) {
   const std::vector<fs::path> sorgenti{path_from_utf8(o.linea), path_from_utf8(o.treno)};
-  constexpr std::string_view perche = "compile never overwrites its sources";
+  constexpr const char* perche = mark_tr("compile never overwrites its sources");
   for (const fs::path& uscita : file_binari(path_from_utf8(o.dir), id)) {
     rifiuta_uscita_su_ingressi(uscita, sorgenti, perche);
   }
@@ -101,7 +101,7 @@ std::vector<rilievo> trova_rilievi(const esito_compile& r, const esito_compilazi
 bool disegna_compilato(const opzioni_compile& o, const identita& id, modello& m, const esito_compile& r,
                        const sorgenti_nominate& nomi, std::ostream& err) {
   if (!m.percorso || m.percorso->size() < 2) {
-    err << o.mappa << ": note: no map, the compile left no track to draw\n";
+    err << o.mappa << ": " << tr("note: no map, the compile left no track to draw") << '\n';
     return false;
   }
   scenario_decodificato d;
@@ -111,7 +111,7 @@ bool disegna_compilato(const opzioni_compile& o, const identita& id, modello& m,
   d.planimetria = std::move(m.planimetria);
   if (!d.planimetria || o.senza_linea) {
     d.planimetria.reset();
-    d.senza_piano = "compiled without the line data";
+    d.senza_piano = tr("compiled without the line data");
   }
   opzioni_mappa om;
   om.ricarica = o.ricarica;
@@ -121,16 +121,16 @@ bool disegna_compilato(const opzioni_compile& o, const identita& id, modello& m,
     if (!x.posizione) continue;
     const bool errore = x.livello == gravita::errore;
     const std::string messaggio = leggibile_da_1252(x.messaggio);
-    std::string testo = errore && x.codice ? fmt::format("error {} at {} m: {}", *x.codice, *x.posizione, messaggio)
-                        : errore           ? fmt::format("error at {} m: {}", *x.posizione, messaggio)
-                                           : fmt::format("warning at {} m: {}", *x.posizione, messaggio);
+    std::string testo = errore && x.codice ? trf("error {} at {} m: {}", *x.codice, *x.posizione, messaggio)
+                        : errore           ? trf("error at {} m: {}", *x.posizione, messaggio)
+                                           : trf("warning at {} m: {}", *x.posizione, messaggio);
     if (errore && x.dove.riga > 0 && x.dove.file != luogo_errore::sorgente::nessuna) {
       const std::string& file = x.dove.file == luogo_errore::sorgente::linea ? nomi.linea : nomi.treno;
-      testo += fmt::format("\nreading stopped at {} line {}", file, x.dove.riga);
+      testo += '\n' + trf("reading stopped at {} line {}", file, x.dove.riga);
     }
     om.segni.push_back({static_cast<double>(*x.posizione), testo});
   }
-  if (r.fatale) om.problemi.push_back(fmt::format("fatal error {}: {}", *r.fatale, messaggio_fatale(*r.fatale)));
+  if (r.fatale) om.problemi.push_back(trf("fatal error {}: {}", *r.fatale, messaggio_fatale(*r.fatale)));
   const fs::path file = path_from_utf8(o.mappa);
   scrivi_mappa_in_file(d, om, formato_del_file(file), file);
   return true;
@@ -220,7 +220,7 @@ esito_compile compila_in_cartella(const opzioni_compile& o, const sorgenti_lette
     const bool colore = colore_per(2);
     for (const rilievo& x : r.rilievi) stampa_rilievo(err, x, nomi, colore);
     if (const std::string resto = testo_non_detti(conta(r.rilievi, r.non_detti)); !resto.empty()) err << resto << '\n';
-    if (respinto) err << "no file written: the warnings fail the compile (--werror, -Werror=NAME)\n";
+    if (respinto) err << tr("no file written: the warnings fail the compile (--werror, -Werror=NAME)") << '\n';
   }
 
   if (!o.mappa.empty()) r.mappa_scritta = disegna_compilato(o, id, m, r, nomi, err);

@@ -72,7 +72,8 @@ int esegui_diff(const opzioni_diff& o, std::ostream& out) {
   if (!o.html.empty()) {
     std::vector<fs::path> letti = file_binari(dir_prima, id_prima);
     for (fs::path& f : file_binari(dir_dopo, id_dopo)) letti.push_back(std::move(f));
-    rifiuta_uscita_su_ingressi(path_from_utf8(o.html), letti, "diff never writes over the folders it compares");
+    rifiuta_uscita_su_ingressi(path_from_utf8(o.html), letti,
+                               mark_tr("diff never writes over the folders it compares"));
   }
   std::vector<differenza_byte> byte;
   std::vector<cambio> cambi;

@@ -41,9 +41,9 @@ tipo_file tipo_richiesto(const opzioni_dump& o) {
   }
   const std::string nome = utf8_of(path_from_utf8(o.file).filename());
   if (const auto t = tipo_da_nome(nome)) return *t;
-  throw errore_uso(o.file +
-                   ": the name tells no kind (\"_linea.dat\" line data, \".sim\" summary, \".dat\" "
-                   "track); give --kind");
+  throw errore_da(mark_tr("{}: the name tells no kind (\"_linea.dat\" line data, \".sim\" summary, \".dat\" "
+                          "track); give --kind"),
+                  o.file);
 }
 
 // The cell type spelled out ("signal", "slowdown start", ...).
@@ -318,7 +318,7 @@ void scrivi_json(const nlohmann::json& j, std::ostream& out) {
 int esegui_dump(const opzioni_dump& o, std::ostream& out, std::ostream& err) {
   const tipo_file tipo = tipo_richiesto(o);
   const std::optional<std::string> byte = leggi_file(path_from_utf8(o.file));
-  if (!byte) throw errore_uso(o.file + ": no such file");
+  if (!byte) throw errore_da(mark_tr("{}: no such file"), o.file);
   try {
     switch (tipo) {
       case tipo_file::linea: {
@@ -338,7 +338,7 @@ int esegui_dump(const opzioni_dump& o, std::ostream& out, std::ostream& err) {
       }
     }
   } catch (const errore_decodifica& e) {
-    err << fmt::format("{}: not a valid {} file: {}\n", o.file, nome_tipo(tipo), e.what());
+    err << trf("{}: not a valid {} file: {}", o.file, nome_tipo(tipo), e.what()) << '\n';
     if (o.json) {
       scrivi_json({{"kind", nome_tipo(tipo)}, {"error", e.cosa()}, {"offset", e.offset()}}, out);
     }

@@ -20,8 +20,11 @@
 namespace scen::tool {
 namespace {
 
-// A paragraph broken into lines of at most `larghezza` columns.
-void stampa_paragrafo(std::ostream& out, std::string_view testo, std::size_t larghezza = 78) {
+// A paragraph broken into lines of at most `larghezza` columns: the tables'
+// texts are Windows-1252, the catalog's sentences UTF-8 already.
+enum class codifica : std::uint8_t { cp1252, utf8 };
+void stampa_paragrafo(std::ostream& out, std::string_view testo, codifica come = codifica::cp1252,
+                      std::size_t larghezza = 78) {
   std::size_t riga = 0;
   while (!testo.empty()) {
     const std::size_t fine = testo.find(' ');
@@ -33,18 +36,18 @@ void stampa_paragrafo(std::ostream& out, std::string_view testo, std::size_t lar
       out << ' ';
       ++riga;
     }
-    out << utf8_da_1252(parola);
-    riga += parola.size();
+    out << (come == codifica::cp1252 ? utf8_da_1252(parola) : std::string(parola));
+    riga += come == codifica::cp1252 ? parola.size() : colonne(parola);
     testo = fine == std::string_view::npos ? std::string_view{} : testo.substr(fine + 1);
   }
   out << '\n';
 }
 
 void spiega_avviso(std::ostream& out, const voce_avviso& v) {
-  out << "warning [" << v.nome << "]: " << utf8_da_1252(v.titolo) << "\n\n";
+  out << trf("warning [{}]: {}", v.nome, utf8_da_1252(v.titolo)) << "\n\n";
   out << "  " << utf8_da_1252(v.esempio) << "\n\n";
   stampa_paragrafo(out, v.spiegazione);
-  out << "\nLeave it out with -Wno-" << v.nome << "; make it an error with -Werror=" << v.nome << ".\n";
+  out << '\n' << trf("Leave it out with -Wno-{0}; make it an error with -Werror={0}.", v.nome) << '\n';
 }
 
 std::optional<std::int32_t> numero(std::string_view testo) {
@@ -56,22 +59,24 @@ std::optional<std::int32_t> numero(std::string_view testo) {
 
 void spiega_errore(std::ostream& out, const voce_errore& e) {
   std::string testo(e.messaggio);
-  if (const auto at = testo.find("{pos}"); at != std::string::npos) testo.replace(at, 5, "POSITION");
-  out << "error " << e.codice << ": " << utf8_da_1252(testo) << "\n\n";
-  stampa_paragrafo(out, del_passo_codici(e.codice)
-                            ? "The code pass records it after the compile, when it finds no free cell for a code "
-                              "point; the binary files are written all the same, and the run shows the code on "
-                              "its last line."
-                            : "The compile records the first error it meets and stops reading; the run shows the "
-                              "code on its last line (lint reports every error at once). When the compile has "
-                              "built no track cells by then, the run ends as a fatal error with this number and "
-                              "writes no binary file.");
+  if (const auto at = testo.find("{pos}"); at != std::string::npos) testo.replace(at, 5, tr("POSITION"));
+  out << trf("error {}: {}", e.codice, utf8_da_1252(testo)) << "\n\n";
+  stampa_paragrafo(out,
+                   del_passo_codici(e.codice)
+                       ? tr("The code pass records it after the compile, when it finds no free cell for a code "
+                            "point; the binary files are written all the same, and the run shows the code on "
+                            "its last line.")
+                       : tr("The compile records the first error it meets and stops reading; the run shows the "
+                            "code on its last line (lint reports every error at once). When the compile has "
+                            "built no track cells by then, the run ends as a fatal error with this number and "
+                            "writes no binary file."),
+                   codifica::utf8);
 }
 
 void spiega_fatale(std::ostream& out, const voce_fatale& f) {
-  out << "fatal error " << f.testo << ": " << utf8_da_1252(f.messaggio) << "\n\n";
-  stampa_paragrafo(
-      out, fmt::format("The run ends with \"Errore n. {}\" in a message box and writes no binary file.", f.testo));
+  out << trf("fatal error {}: {}", f.testo, utf8_da_1252(f.messaggio)) << "\n\n";
+  stampa_paragrafo(out, trf("The run ends with \"Errore n. {}\" in a message box and writes no binary file.", f.testo),
+                   codifica::utf8);
 }
 
 // Every name and code explain knows, for the nearest to a mistyped one.
@@ -84,13 +89,13 @@ std::vector<std::string> noti() {
 }
 
 void elenca(std::ostream& out) {
-  out << "Warnings, by the name shown in brackets after each:\n";
+  out << tr("Warnings, by the name shown in brackets after each:") << '\n';
   for (const voce_avviso& v : tabella_avvisi()) {
     out << fmt::format("  {:<24} {}\n", v.nome, utf8_da_1252(v.titolo));
   }
-  out << "\nErrors, by code:";
+  out << '\n' << tr("Errors, by code:");
   for (const voce_errore& e : tabella_errori()) out << ' ' << e.codice;
-  out << "\nFatal ends:";
+  out << '\n' << tr("Fatal ends:");
   for (const voce_fatale& f : tabella_fatali()) out << ' ' << f.testo;
   out << "\n";
 }
@@ -126,8 +131,8 @@ int esegui_explain(const std::string& nome, std::ostream& out) {
     }
   }
   // The name is quoted as typed, made safe to show.
-  throw errore_uso(fmt::format("no warning, error or fatal end is named \"{}\"; the nearest is \"{}\"",
-                               testo_leggibile(nome), vicino));
+  throw errore_da(mark_tr("no warning, error or fatal end is named \"{}\"; the nearest is \"{}\""),
+                  testo_leggibile(nome), vicino);
 }
 
 }  // namespace

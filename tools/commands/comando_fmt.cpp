@@ -47,7 +47,7 @@ void riscrivi(const fs::path& percorso, const std::string& byte) {
   folder(dir).write(utf8_of(vero.filename()), byte);
   if (noti) {
     fs::permissions(vero, permessi, ec);
-    if (ec) throw platform_error(vero, "formatted, but its permissions could not be restored: " + ec.message());
+    if (ec) throw platform_error(vero, trf("formatted, but its permissions could not be restored: {}", ec.message()));
   }
 }
 
@@ -97,9 +97,10 @@ int formatta_file(const opzioni_fmt& o, const std::string& nome, std::ostream& o
   const std::string byte = leggi_sorgente(percorso);
   const std::optional<tipo_sorgente> tipo = tipo_di(utf8_of(percorso.filename()), byte);
   if (!tipo) {
-    err << nome
-        << ": not formatted: neither its name (\"..._linea.txt\" or \"...-.txt\") nor its keys tell a route source "
-           "from a train source\n";
+    err << nome << ": "
+        << tr("not formatted: neither its name (\"..._linea.txt\" or \"...-.txt\") nor its keys tell a route source "
+              "from a train source")
+        << '\n';
     return exit_status::problem;
   }
   const std::optional<std::string> altra = altra_sorgente(percorso, *tipo);
@@ -108,12 +109,12 @@ int formatta_file(const opzioni_fmt& o, const std::string& nome, std::ostream& o
   if (esito.rifiuto) {
     // The reason may quote the source's bytes: Windows-1252, shown as UTF-8
     // with control bytes escaped, as every finding is.
-    err << nome << ": not formatted: " << leggibile_da_1252(*esito.rifiuto) << '\n';
+    err << nome << ": " << trf("not formatted: {}", leggibile_da_1252(*esito.rifiuto)) << '\n';
     return exit_status::problem;
   }
   if (!esito.cambiato) return exit_status::clean;
   if (o.controlla) {
-    out << nome << ": would change from line " << prima_riga_diversa(byte, esito.testo).value_or(1) << '\n';
+    out << nome << ": " << trf("would change from line {}", prima_riga_diversa(byte, esito.testo).value_or(1)) << '\n';
     return exit_status::problem;
   }
   riscrivi(percorso, esito.testo);

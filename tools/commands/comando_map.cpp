@@ -28,15 +28,15 @@ int esegui_map(const opzioni_map& o, std::ostream& out, std::ostream& err) {
   const std::filesystem::path output_path =
       o.file.empty() ? dir / path_from_utf8(id.nome_linea + "_" + id.nome_treno + "_map.svg") : path_from_utf8(o.file);
   const formato_mappa formato = formato_del_file(output_path);
-  rifiuta_uscita_su_ingressi(output_path, file_binari(dir, id), "map never writes over the files it draws");
+  rifiuta_uscita_su_ingressi(output_path, file_binari(dir, id), mark_tr("map never writes over the files it draws"));
   opzioni_mappa om;
   if (o.da_km) om.da = *o.da_km * 1000;
   if (o.a_km) om.a = *o.a_km * 1000;
   for (const auto& v : {o.da_km, o.a_km}) {
     if (v && (!std::isfinite(*v) || *v < 0))
-      throw errore_uso("--from and --to are kilometres from the route's start, 0 or more");
+      throw errore_da(mark_tr("--from and --to are kilometres from the route's start, 0 or more"));
   }
-  if (om.da && om.a && *om.a <= *om.da) throw errore_uso("--to must be beyond --from");
+  if (om.da && om.a && *om.a <= *om.da) throw errore_da(mark_tr("--to must be beyond --from"));
 
   std::string perche;
   file_scenario f = leggi_file_scenario(dir, id);
@@ -48,11 +48,11 @@ int esegui_map(const opzioni_map& o, std::ostream& out, std::ostream& err) {
     err << "scenario-tool: " << perche << '\n';
     return exit_status::problem;
   }
-  if (!d->planimetria) err << "scenario-tool: note: " << d->senza_piano << "; the map has no plan view\n";
+  if (!d->planimetria) err << "scenario-tool: " << trf("note: {}; the map has no plan view", d->senza_piano) << '\n';
   if (om.da && *om.da >= metri_inizio_cella(static_cast<std::int64_t>(d->celle.size()))) {
-    throw errore_uso("--from is beyond the end of the route's track");
+    throw errore_da(mark_tr("--from is beyond the end of the route's track"));
   }
-  for (const std::string& a : om.problemi) err << "scenario-tool: warning: " << a << '\n';
+  for (const std::string& a : om.problemi) err << "scenario-tool: " << trf("warning: {}", a) << '\n';
   scrivi_mappa_in_file(*d, om, formato, output_path);
   out << utf8_of(output_path) << '\n';
   return exit_status::clean;

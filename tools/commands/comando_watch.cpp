@@ -77,9 +77,9 @@ class sessione {
       esito = compila();
     } catch (const std::exception& e) {
       if (primo) throw;
-      esito = std::string("not compiled: ") + e.what() + "; waiting for the next save";
+      esito = trf("not compiled: {}; waiting for the next save", e.what());
     }
-    out_ << fmt::format("{} round {} ({}): {}\n", ora(), numero_, motivo, esito);
+    out_ << trf("{} round {} ({}): {}", ora(), numero_, motivo, esito) << '\n';
     out_.flush();
   }
 
@@ -89,7 +89,8 @@ class sessione {
     for (const std::string& s : {o_.linea, o_.treno}) {
       if (std::find(file.begin(), file.end(), path_from_utf8(s)) != file.end()) nomi.push_back(s);
     }
-    return fmt::format("{} saved", fmt::join(nomi, " and "));
+    if (nomi.size() == 2) return trf("{} and {} saved", nomi[0], nomi[1]);
+    return trf("{} saved", nomi.empty() ? std::string() : nomi[0]);
   }
 
  private:
@@ -129,16 +130,18 @@ class sessione {
   std::string testo_esito(const esito_compile& r) const {
     std::string esito;
     if (r.fatale) {
-      esito = fmt::format("fatal error {}, no file written", *r.fatale);
+      esito = trf("fatal error {}, no file written", *r.fatale);
     } else if (r.respinto) {
-      esito = "the warnings fail the compile (--werror, -Werror=NAME), no file written";
+      esito = tr("the warnings fail the compile (--werror, -Werror=NAME), no file written");
     } else {
       const std::string dove = utf8_of(path_from_utf8(o_.dir).lexically_normal());
-      esito = r.codice != 0 ? fmt::format("error {} at {} m, {} files written all the same to {}", r.codice,
-                                          r.posizione, r.scritti.size(), dove)
-                            : fmt::format("compiled, {} files written to {}", r.scritti.size(), dove);
+      const std::size_t n = r.scritti.size();
+      esito = r.codice != 0
+                  ? trf_n("error {} at {} m, {} file written all the same to {}",
+                          "error {} at {} m, {} files written all the same to {}", n, r.codice, r.posizione, n, dove)
+                  : trf_n("compiled, {} file written to {}", "compiled, {} files written to {}", n, n, dove);
     }
-    if (r.mappa_scritta) esito += fmt::format(", map drawn in {}", o_.mappa);
+    if (r.mappa_scritta) esito += trf(", map drawn in {}", o_.mappa);
     return esito;
   }
 
@@ -159,7 +162,7 @@ int esegui_watch(const opzioni_watch& o, std::ostream& out, std::ostream& err) {
     formato_del_file(path_from_utf8(o.mappa));
     rifiuta_uscita_su_ingressi(script_ricarica(path_from_utf8(o.mappa)),
                                {path_from_utf8(o.linea), path_from_utf8(o.treno)},
-                               "watch never overwrites its sources");
+                               mark_tr("watch never overwrites its sources"));
   }
   opzioni_watch con_identita = o;
   con_identita.identita = identita;
@@ -168,7 +171,7 @@ int esegui_watch(const opzioni_watch& o, std::ostream& out, std::ostream& err) {
   // Watched before the first round, so that a save during it starts the next.
   folder_watch w({path_from_utf8(o.linea), path_from_utf8(o.treno)});
   const stop_on_interrupt fermo(w);
-  s.giro("start", true);
+  s.giro(tr("start"), true);
   for (;;) {
     watch_result r = w.wait(attesa);
     if (r.outcome == watch_outcome::timed_out) continue;
@@ -182,7 +185,7 @@ int esegui_watch(const opzioni_watch& o, std::ostream& out, std::ostream& err) {
     if (r.outcome == watch_outcome::stopped) break;
     s.giro(s.cambiati(file), false);
   }
-  out << fmt::format("{} stopped\n", ora());
+  out << trf("{} stopped", ora()) << '\n';
   return exit_status::clean;
 }
 

@@ -30,121 +30,139 @@ constexpr option_entry flag(std::string_view names, std::string_view help) {
   return {.names = names, .kind = option_kind::flag, .help = help};
 }
 
-constexpr option_entry route_source = operand("ROUTE_SOURCE", "FILE", "Route source file", true);
-constexpr option_entry train_source = operand("TRAIN_SOURCE", "FILE", "Train source file", true);
-constexpr option_entry folder_operand = operand("DIR", "DIR", "Folder holding the binary files", false);
+constexpr option_entry route_source = operand("ROUTE_SOURCE", "FILE", mark_tr("Route source file"), true);
+constexpr option_entry train_source = operand("TRAIN_SOURCE", "FILE", mark_tr("Train source file"), true);
+constexpr option_entry folder_operand = operand("DIR", "DIR", mark_tr("Folder holding the binary files"), false);
 // The scenario identity: the names of the files read or written.
-constexpr option_entry route_name = value("--route-name", "NAME", "Route name, the stem of every file name", true);
+constexpr option_entry route_name =
+    value("--route-name", "NAME", mark_tr("Route name, the stem of every file name"), true);
 constexpr option_entry train_number =
-    value("--train-number", "NUMBER", "Train number, the second part of the train's file names", true);
+    value("--train-number", "NUMBER", mark_tr("Train number, the second part of the train's file names"), true);
 constexpr std::array<std::string_view, 3> file_kinds{"line", "summary", "track"};
 constexpr option_entry werror =
-    flag("--werror", "Exit with status 1 when there is a warning (compile then writes no file)");
-constexpr option_entry warning_choice =
-    value("-W", "no-NAME|error=NAME",
-          "Select a warning by its name: -Wno-NAME leaves it out (not shown, not counted), -Werror=NAME makes it an "
-          "error; may be repeated, a later choice for a name replacing an earlier one; \"explain\" lists the names");
+    flag("--werror", mark_tr("Exit with status 1 when there is a warning (compile then writes no file)"));
+constexpr option_entry warning_choice = value(
+    "-W", "no-NAME|error=NAME",
+    mark_tr("Select a warning by its name: -Wno-NAME leaves it out (not shown, not counted), -Werror=NAME makes it an "
+            "error; may be repeated, a later choice for a name replacing an earlier one; \"explain\" lists the names"));
 
 // Built on first use, not at start: most calls of the tool use one entry.
 const std::array<command_entry, 11>& all_commands() {
   static const std::array<command_entry, 11> commands{{
       {"compile",
-       "Compile a route source and a train source into the binary files, as the run does; the sources are only read",
+       mark_tr("Compile a route source and a train source into the binary files, as the run does; the sources are only "
+               "read"),
        {route_source, train_source,
-        value("-o,--output", "DIR", "Folder to write the binary files into (created when missing)", true), route_name,
-        train_number, flag("--no-line-data", "Do not build the plan view nor write the line data file"),
-        flag("--json", "Print the outcome as one JSON object on standard output"), werror, warning_choice,
+        value("-o,--output", "DIR", mark_tr("Folder to write the binary files into (created when missing)"), true),
+        route_name, train_number,
+        flag("--no-line-data", mark_tr("Do not build the plan view nor write the line data file")),
+        flag("--json", mark_tr("Print the outcome as one JSON object on standard output")), werror, warning_choice,
         value("--map", "FILE",
-              "Also draw the compiled result, each error marked where it stands (\".svg\", \".html\", \".png\" or "
-              "\".pdf\")")},
+              mark_tr(
+                  "Also draw the compiled result, each error marked where it stands (\".svg\", \".html\", \".png\" or "
+                  "\".pdf\")"))},
        registra_compile},
       {"lint",
-       "Report every error and warning of a route source and a train source in one pass; writes nothing",
+       mark_tr("Report every error and warning of a route source and a train source in one pass; writes nothing"),
        {route_source, train_source, route_name, train_number,
-        flag("--no-line-data", "Check as a compile without the plan view would read"),
-        flag("--json", "Print the findings as one JSON object on standard output"), werror, warning_choice},
+        flag("--no-line-data", mark_tr("Check as a compile without the plan view would read")),
+        flag("--json", mark_tr("Print the findings as one JSON object on standard output")), werror, warning_choice},
        registra_lint},
       {"watch",
-       "Compile a route source and a train source again on every save of either, until Ctrl+C: each round tells "
-       "lint's findings, then compiles into DIR as compile does (the files are written even when the compile records "
-       "an error) and prints one line with the time and the outcome. A round starts 100 ms after the last change, "
-       "so a save made of several writes compiles once",
+       mark_tr(
+           "Compile a route source and a train source again on every save of either, until Ctrl+C: each round tells "
+           "lint's findings, then compiles into DIR as compile does (the files are written even when the compile "
+           "records "
+           "an error) and prints one line with the time and the outcome. A round starts 100 ms after the last change, "
+           "so a save made of several writes compiles once"),
        {route_source, train_source,
-        value("-o,--output", "DIR", "Folder to write the binary files into (created when missing)", true), route_name,
-        train_number, flag("--werror", "A round with a warning fails its compile: no file is written that round"),
+        value("-o,--output", "DIR", mark_tr("Folder to write the binary files into (created when missing)"), true),
+        route_name, train_number,
+        flag("--werror", mark_tr("A round with a warning fails its compile: no file is written that round")),
         warning_choice,
-        value("--map", "FILE",
-              "Also draw the compiled result on every round (as compile --map); an \".html\" page reloads itself "
-              "when it is drawn again, through the script FILE.reload.js written beside it")},
+        value(
+            "--map", "FILE",
+            mark_tr("Also draw the compiled result on every round (as compile --map); an \".html\" page reloads itself "
+                    "when it is drawn again, through the script FILE.reload.js written beside it"))},
        registra_watch},
       {"fmt",
-       "Lay out route and train sources as the embedded ones are laid out, in place; only blanks and line ends "
-       "change, and a source that cannot be read as fields is left as it is",
+       mark_tr("Lay out route and train sources as the embedded ones are laid out, in place; only blanks and line ends "
+               "change, and a source that cannot be read as fields is left as it is"),
        {{.names = "FILE",
          .kind = option_kind::positional,
          .value_name = "FILE",
-         .help = "Source to lay out: \"_linea.txt\" a route source, \"-.txt\" a train source, any other name told "
-                 "by its keys",
+         .help =
+             mark_tr("Source to lay out: \"_linea.txt\" a route source, \"-.txt\" a train source, any other name told "
+                     "by its keys"),
          .required = true,
          .repeats = true},
-        flag("--check",
-             "Write nothing; list each file that would change, with the first line that would, and exit with status "
-             "1 when there is one")},
+        flag(
+            "--check",
+            mark_tr(
+                "Write nothing; list each file that would change, with the first line that would, and exit with status "
+                "1 when there is one"))},
        registra_fmt},
       {"export",
-       "Write the embedded scenario's route and train sources and its three documents into DIR",
-       {value("-o,--output", "DIR", "Folder to write into (created when missing)", true)},
+       mark_tr("Write the embedded scenario's route and train sources and its three documents into DIR"),
+       {value("-o,--output", "DIR", mark_tr("Folder to write into (created when missing)"), true)},
        registra_export},
       {"dump",
-       "Decode one binary scenario file into a readable listing or JSON",
-       {operand("FILE", "FILE", "Binary file: \"_linea.dat\" line data, \".sim\" summary, other \".dat\" track", true),
+       mark_tr("Decode one binary scenario file into a readable listing or JSON"),
+       {operand("FILE", "FILE",
+                mark_tr("Binary file: \"_linea.dat\" line data, \".sim\" summary, other \".dat\" track"), true),
         {.names = "--kind",
          .kind = option_kind::value,
          .value_name = "KIND",
-         .help = "Kind of the file, overriding its name",
+         .help = mark_tr("Kind of the file, overriding its name"),
          .choices = file_kinds},
-        flag("--json", "Print the full structure as JSON")},
+        flag("--json", mark_tr("Print the full structure as JSON"))},
        registra_dump},
       {"check",
-       "Check a folder's three binary files against each other, the scenario identity (found from the file names "
-       "when there is one) and what the compile can write",
+       mark_tr(
+           "Check a folder's three binary files against each other, the scenario identity (found from the file names "
+           "when there is one) and what the compile can write"),
        {folder_operand, route_name, train_number,
-        flag("--json", "Print the outcome as one JSON object: ok, the identity and every problem"),
-        flag("--repair",
-             "First finish a replacement of the folder's files that did not end (a crash, a kill): complete it when "
-             "every new file is in place, undo it otherwise")},
+        flag("--json", mark_tr("Print the outcome as one JSON object: ok, the identity and every problem")),
+        flag(
+            "--repair",
+            mark_tr(
+                "First finish a replacement of the folder's files that did not end (a crash, a kill): complete it when "
+                "every new file is in place, undo it otherwise"))},
        registra_check},
       {"map",
-       "Draw the route from a folder's binary files: plan view and long section, as SVG, PNG, PDF or an interactive "
-       "HTML page",
+       mark_tr("Draw the route from a folder's binary files: plan view and long section, as SVG, PNG, PDF or an "
+               "interactive "
+               "HTML page"),
        {folder_operand, route_name, train_number,
         value("-o,--output", "FILE",
-              "Output file: \".svg\", \".html\", \".png\" or \".pdf\" (default: DIR/<route>_<train>_map.svg)"),
-        value("--from", "KM", "Draw from this distance, in km from the route's start"),
-        value("--to", "KM", "Draw up to this distance, in km from the route's start")},
+              mark_tr("Output file: \".svg\", \".html\", \".png\" or \".pdf\" (default: DIR/<route>_<train>_map.svg)")),
+        value("--from", "KM", mark_tr("Draw from this distance, in km from the route's start")),
+        value("--to", "KM", mark_tr("Draw up to this distance, in km from the route's start"))},
        registra_map},
       {"diff",
-       "Compare two compiled folders by meaning: stations, objects, profiles and plan view changed, one line per "
-       "change in running order; then byte for byte: each field of the files that differs and no change tells, "
-       "by file, field and count; exit status 0 the same bytes, 1 different",
-       {operand("BEFORE", "DIR", "Folder of the earlier version", true),
-        operand("AFTER", "DIR", "Folder of the later version", true), route_name, train_number,
-        flag("--json", "Print the changes and the fields that differ as one JSON object"),
-        value("--html", "FILE", "Also write an HTML page with both versions and the changes marked")},
+       mark_tr(
+           "Compare two compiled folders by meaning: stations, objects, profiles and plan view changed, one line per "
+           "change in running order; then byte for byte: each field of the files that differs and no change tells, "
+           "by file, field and count; exit status 0 the same bytes, 1 different"),
+       {operand("BEFORE", "DIR", mark_tr("Folder of the earlier version"), true),
+        operand("AFTER", "DIR", mark_tr("Folder of the later version"), true), route_name, train_number,
+        flag("--json", mark_tr("Print the changes and the fields that differ as one JSON object")),
+        value("--html", "FILE", mark_tr("Also write an HTML page with both versions and the changes marked"))},
        registra_diff},
       {"explain",
-       "Explain a warning by the name shown in brackets after it (\"rounded-speed\"), or an error or fatal end by "
-       "its code (\"15\", \"1250\"); without NAME, list them all",
+       mark_tr(
+           "Explain a warning by the name shown in brackets after it (\"rounded-speed\"), or an error or fatal end by "
+           "its code (\"15\", \"1250\"); without NAME, list them all"),
        {{.names = "NAME",
          .kind = option_kind::positional,
          .value_name = "NAME|CODE",
-         .help = "Warning name, error code or fatal end"}},
+         .help = mark_tr("Warning name, error code or fatal end")}},
        registra_explain},
       {"lsp",
-       "Serve an editor as a language server over standard input and output: the findings of both sources as "
-       "you type, what a line becomes on hover, an outline, key completion, quick fixes and formatting. A "
-       "source is paired with the one beside it by the scenario's file names (ROUTE_linea.txt and "
-       "ROUTE_TRAIN-.txt), or by the \"pairs\" the editor's settings give",
+       mark_tr("Serve an editor as a language server over standard input and output: the findings of both sources as "
+               "you type, what a line becomes on hover, an outline, key completion, quick fixes and formatting. A "
+               "source is paired with the one beside it by the scenario's file names (ROUTE_linea.txt and "
+               "ROUTE_TRAIN-.txt), or by the \"pairs\" the editor's settings give"),
        {},
        registra_lsp},
   }};
@@ -155,8 +173,9 @@ const std::array<command_entry, 11>& all_commands() {
 
 const program_entry& program() {
   static const program_entry p{
-      "scenario-tool", "scenario-tool: compile, check, export, decode and draw train-driving scenarios",
-      "scenario-tool " SCENARIO_VERSION, "Run \"scenario-tool COMMAND --help\" for the options of one command."};
+      "scenario-tool", mark_tr("scenario-tool: compile, check, export, decode and draw train-driving scenarios"),
+      "scenario-tool " SCENARIO_VERSION,
+      mark_tr("Run \"scenario-tool COMMAND --help\" for the options of one command.")};
   return p;
 }
 

@@ -1,6 +1,8 @@
 #include "commands/run_tool.h"
 
+#include <fmt/args.h>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -22,15 +24,22 @@ namespace scen::tool {
 namespace {
 
 // A usage or input error: one line on standard error, and with --json one
-// object on standard output as well, so that a caller reading JSON gets JSON.
-int errore_di_uso(const std::string& messaggio, bool json, std::ostream& out, std::ostream& err) {
+// object on standard output as well, so that a caller reading JSON gets JSON
+// (in English, as every JSON report).
+int errore_di_uso(const std::string& messaggio, const std::string& inglese, bool json, std::ostream& out,
+                  std::ostream& err) {
   err << program().name << ": " << messaggio << '\n';
   if (json) {
-    const nlohmann::json j{
-        {"error", messaggio}, {"status", exit_status::failure}, {"findings", nlohmann::json::array()}};
+    const nlohmann::json j{{"error", inglese}, {"status", exit_status::failure}, {"findings", nlohmann::json::array()}};
     out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   }
   return exit_status::failure;
+}
+int errore_di_uso(const std::string& messaggio, bool json, std::ostream& out, std::ostream& err) {
+  return errore_di_uso(messaggio, messaggio, json, out, err);
+}
+int errore_di_uso(const errore_uso& e, bool json, std::ostream& out, std::ostream& err) {
+  return errore_di_uso(e.what(), e.inglese(), json, out, err);
 }
 
 int esegui_protetto(const comando& c, bool json, std::ostream& out, std::ostream& err) {
@@ -39,14 +48,14 @@ int esegui_protetto(const comando& c, bool json, std::ostream& out, std::ostream
     out.flush();
     return stato;
   } catch (const errore_uso& e) {
-    return errore_di_uso(e.what(), json, out, err);
+    return errore_di_uso(e, json, out, err);
   } catch (const folder_busy& b) {
     err << program().name << ": " << b.what() << '\n';
     return exit_status::busy;
   } catch (const platform_error& g) {
     return errore_di_uso(utf8_of(g.file()) + ": " + g.reason(), json, out, err);
   } catch (const std::bad_alloc&) {
-    err << program().name << ": out of memory\n";
+    err << program().name << ": " << tr("out of memory") << '\n';
     return exit_status::out_of_memory;
   } catch (const std::exception& e) {
     return errore_di_uso(e.what(), json, out, err);
@@ -72,20 +81,20 @@ std::vector<comando> registra_comandi(CLI::App& app, int argc, const char* const
 // usage errors and help included, is in the language chosen. The parser
 // knows the option only to show it in the help. False, with the message,
 // for a value that names no language we have.
-bool togli_opzione_lingua(std::vector<const char*>& argv, std::string& errore) {
+bool togli_opzione_lingua(std::vector<const char*>& argv, std::optional<errore_uso>& errore) {
   for (std::size_t i = 1; i < argv.size(); ++i) {
     const std::string_view a = argv[i];
     if (a == "--") return true;
     if (a != "--lang" && !a.starts_with("--lang=")) continue;
     const bool separata = a == "--lang";
     if (separata && i + 1 == argv.size()) {
-      errore = tr("--lang needs a value: it or en");
+      errore = errore_da(mark_tr("--lang needs a value: it or en"));
       return false;
     }
     const std::string_view valore = separata ? std::string_view(argv[i + 1]) : a.substr(7);
     const std::optional<language> l = language_from_code(valore);
     if (!l) {
-      errore = trf("--lang takes it or en, not \"{}\"", valore);
+      errore = errore_da(mark_tr("--lang takes it or en, not \"{}\""), valore);
       return false;
     }
     set_language(*l);
@@ -102,7 +111,7 @@ void aggiungi_opzioni_comuni(CLI::App& app, const std::vector<comando>& comandi)
   static std::string ignorata;
   const auto aggiungi = [](CLI::App& a) {
     for (const option_entry& o : common_options()) {
-      a.add_option(std::string(o.names), ignorata, tr(o.help.data()))->type_name(std::string(o.value_name));
+      a.add_option(std::string(o.names), ignorata, tr_tabella(o.help))->type_name(std::string(o.value_name));
     }
   };
   aggiungi(app);
@@ -153,8 +162,9 @@ std::vector<std::string> opzioni_lunghe(const command_entry& c) {
 }
 
 // " (did you mean ...?)" for the first long option of the command line that
-// the command does not have, when one of its own is near it.
-std::string suggerimento_opzione(int argc, const char* const* argv) {
+// the command does not have, when one of its own is near it: in the language
+// of the messages, or in English.
+std::string suggerimento_opzione(int argc, const char* const* argv, bool inglese = false) {
   if (argc < 2) return {};
   const command_entry* c = find_command(argv[1]);
   if (!c) return {};
@@ -165,10 +175,101 @@ std::string suggerimento_opzione(int argc, const char* const* argv) {
     if (!parola.starts_with("--")) continue;
     parola = parola.substr(0, parola.find('='));
     if (std::find(note.begin(), note.end(), parola) != note.end()) continue;
-    if (const auto vicina = piu_vicina(parola, note)) return " (did you mean \"" + *vicina + "\"?)";
+    if (const auto vicina = piu_vicina(parola, note)) {
+      constexpr const char* frase = mark_tr("(did you mean \"{}\"?)");
+      return " " + fmt::format(fmt::runtime(inglese ? frase : tr(frase)), *vicina);
+    }
     return {};
   }
   return {};
+}
+
+// CLI11 writes its own help labels and parse errors in English. The help's
+// labels are set from the catalog; a parse error is matched against the
+// sentences CLI11 makes (these msgids are CLI11's own words, so the English
+// stays CLI11's text) and said again in the language in use. A sentence not
+// in the list is shown as CLI11 wrote it.
+constexpr std::array etichette_cli{
+    mark_tr("Usage"),    mark_tr("OPTIONS"), mark_tr("SUBCOMMAND"), mark_tr("SUBCOMMANDS"), mark_tr("Positionals"),
+    mark_tr("REQUIRED"), mark_tr("Env"),     mark_tr("Needs"),      mark_tr("Excludes"),
+};
+
+void traduci_gruppi(CLI::App& a) {
+  for (CLI::Option* o : a.get_options()) {
+    if (o->get_group() == "Options") o->group(tr("Options"));
+  }
+  if (CLI::Option* h = a.get_help_ptr()) h->description(tr("Print this help message and exit"));
+  if (a.get_group() == "Subcommands") a.group(tr("Subcommands"));
+}
+
+void traduci_aiuto(CLI::App& app, const std::vector<comando>& comandi) {
+  const auto formato = app.get_formatter();
+  for (const char* e : etichette_cli) formato->label(e, tr(e));
+  traduci_gruppi(app);
+  for (const comando& c : comandi) {
+    if (c.sub != nullptr) traduci_gruppi(*c.sub);
+  }
+}
+
+constexpr std::array errori_cli{
+    mark_tr("The following argument was not expected: {}"),
+    mark_tr("The following arguments were not expected: {}"),
+    mark_tr("A subcommand is required"),
+    mark_tr("{0}: {1} required {2} missing"),
+    mark_tr("{}: At least {} required but received {}"),
+    mark_tr("{}: At Most {} required but received {}"),
+    mark_tr("Expected exactly {} arguments to {}, got {}"),
+    mark_tr("Expected at least {} arguments to {}, got {}"),
+    mark_tr("{} was given a disallowed flag override"),
+    mark_tr("Could not convert: {} = {}"),
+    mark_tr("The value {} is not an allowed value for {}"),
+    mark_tr("{}: too many inputs for a flag"),
+    mark_tr("{}: Should be true/false or a number"),
+    mark_tr("{}: Value {} could not be converted"),
+    mark_tr("{}: Value {} not in range {} to {}"),
+    mark_tr("{}: {} not in {}"),
+    mark_tr("{} is required"),
+};
+
+// The fields of `testo` when it is `modello` with its fields ("{}", or
+// "{0}" where the Italian needs another order) filled, else none.
+std::optional<std::vector<std::string>> campi_di(std::string_view testo, std::string_view modello) {
+  std::vector<std::string_view> pezzi;
+  for (std::size_t da = 0;;) {
+    const std::size_t campo = modello.find('{', da);
+    pezzi.push_back(modello.substr(da, campo == std::string_view::npos ? std::string_view::npos : campo - da));
+    if (campo == std::string_view::npos) break;
+    da = modello.find('}', campo) + 1;
+  }
+  if (!testo.starts_with(pezzi.front())) return std::nullopt;
+  std::size_t pos = pezzi.front().size();
+  std::vector<std::string> campi;
+  for (std::size_t i = 1; i < pezzi.size(); ++i) {
+    std::size_t fine = 0;
+    if (i + 1 == pezzi.size()) {
+      if (!testo.ends_with(pezzi[i]) || testo.size() - pezzi[i].size() <= pos) return std::nullopt;
+      fine = testo.size() - pezzi[i].size();
+    } else {
+      fine = pezzi[i].empty() ? std::string_view::npos : testo.find(pezzi[i], pos + 1);
+      if (fine == std::string_view::npos) return std::nullopt;
+    }
+    campi.emplace_back(testo.substr(pos, fine - pos));
+    pos = fine + pezzi[i].size();
+  }
+  if (pezzi.size() == 1 && testo.size() != pos) return std::nullopt;
+  return campi;
+}
+
+std::string testo_errore_cli(const CLI::ParseError& e) {
+  const std::string_view testo = e.what();
+  for (const char* modello : errori_cli) {
+    const auto campi = campi_di(testo, modello);
+    if (!campi) continue;
+    fmt::dynamic_format_arg_store<fmt::format_context> argomenti;
+    for (const std::string& c : *campi) argomenti.push_back(c);
+    return fmt::vformat(tr(modello), argomenti);
+  }
+  return std::string(testo);
 }
 
 // "help" alone is the overview, "help COMMAND" that command's help.
@@ -186,11 +287,14 @@ int aiuto(CLI::App& app, const std::vector<comando>& comandi, int argc, const ch
     }
   }
   const std::optional<std::string> vicina = piu_vicina(argv[2], nomi_comandi());
-  return errore_di_uso(
-      std::string("no command \"") + argv[2] + "\"" +
-          (vicina ? "; did you mean \"" + *vicina + "\"? The commands are " : std::string("; the commands are ")) +
-          command_names("and"),
-      json, out, err);
+  const auto testo = [&](bool inglese) {
+    const auto t = [&](const char* frase) { return fmt::runtime(inglese ? frase : tr(frase)); };
+    const std::string comandi_noti = command_names(inglese ? "and" : tr("and"));
+    return vicina ? fmt::format(t(mark_tr("no command \"{}\"; did you mean \"{}\"? The commands are {}")), argv[2],
+                                *vicina, comandi_noti)
+                  : fmt::format(t(mark_tr("no command \"{}\"; the commands are {}")), argv[2], comandi_noti);
+  };
+  return errore_di_uso(testo(false), testo(true), json, out, err);
 }
 
 }  // namespace
@@ -199,13 +303,14 @@ namespace {
 
 int run_tool_senza_lingua(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   const program_entry& p = program();
-  CLI::App app{std::string(p.summary)};
+  CLI::App app{tr_tabella(p.summary)};
   app.name(std::string(p.name));
-  app.set_version_flag("--version", std::string(p.version));
+  app.set_version_flag("--version", std::string(p.version), tr("Display program version information and exit"));
   app.require_subcommand(1);
-  app.footer(std::string(p.footer));
+  app.footer(tr_tabella(p.footer));
   const std::vector<comando> comandi = registra_comandi(app, argc, argv);
   aggiungi_opzioni_comuni(app, comandi);
+  traduci_aiuto(app, comandi);
   bool json = false;
   for (int i = 1; i < argc; ++i) json = json || std::strcmp(argv[i], "--json") == 0;
 
@@ -216,11 +321,16 @@ int run_tool_senza_lingua(int argc, const char* const* argv, std::ostream& out, 
     if (primo == "help") return aiuto(app, comandi, argc, argv, json, out, err);
     if (find_command(primo) == nullptr) {
       const std::optional<std::string> vicina = piu_vicina(primo, nomi_comandi());
-      return errore_di_uso(
-          "unknown command \"" + primo + "\"" +
-              (vicina ? "; did you mean \"" + *vicina + "\"? The commands are " : std::string("; the commands are ")) +
-              command_names("and") + " (see \"" + std::string(p.name) + " --help\")",
-          json, out, err);
+      const auto testo = [&](bool inglese) {
+        const auto t = [&](const char* frase) { return fmt::runtime(inglese ? frase : tr(frase)); };
+        const std::string comandi_noti = command_names(inglese ? "and" : tr("and"));
+        return vicina ? fmt::format(t(mark_tr("unknown command \"{}\"; did you mean \"{}\"? The commands are {} "
+                                              "(see \"{} --help\")")),
+                                    primo, *vicina, comandi_noti, p.name)
+                      : fmt::format(t(mark_tr("unknown command \"{}\"; the commands are {} (see \"{} --help\")")),
+                                    primo, comandi_noti, p.name);
+      };
+      return errore_di_uso(testo(false), testo(true), json, out, err);
     }
   }
   try {
@@ -230,9 +340,12 @@ int run_tool_senza_lingua(int argc, const char* const* argv, std::ostream& out, 
     if (e.get_exit_code() == 0) return app.exit(e, out, err) == 0 ? exit_status::clean : exit_status::failure;
     if (argc < 2) {
       err << app.help();
-      return errore_di_uso("a command is required: " + command_names("or"), json, out, err);
+      constexpr const char* frase = mark_tr("a command is required: {}");
+      return errore_di_uso(fmt::format(fmt::runtime(tr(frase)), command_names(tr("or"))),
+                           fmt::format(fmt::runtime(frase), command_names("or")), json, out, err);
     }
-    return errore_di_uso(e.what() + suggerimento_opzione(argc, argv), json, out, err);
+    return errore_di_uso(testo_errore_cli(e) + suggerimento_opzione(argc, argv),
+                         e.what() + suggerimento_opzione(argc, argv, true), json, out, err);
   }
   for (const comando& c : comandi) {
     if (c.sub->parsed()) return esegui_protetto(c, json, out, err);
@@ -244,11 +357,11 @@ int run_tool_senza_lingua(int argc, const char* const* argv, std::ostream& out, 
 
 int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   std::vector<const char*> senza_lingua(argv, argv + argc);
-  std::string errore;
+  std::optional<errore_uso> errore;
   if (!togli_opzione_lingua(senza_lingua, errore)) {
     bool json = false;
     for (int i = 1; i < argc; ++i) json = json || std::strcmp(argv[i], "--json") == 0;
-    return errore_di_uso(errore, json, out, err);
+    return errore_di_uso(*errore, json, out, err);
   }
   return run_tool_senza_lingua(static_cast<int>(senza_lingua.size()), senza_lingua.data(), out, err);
 }

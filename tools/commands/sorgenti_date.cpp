@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "compiler/riconosci.h"
+#include "platform/language.h"
 #include "platform/path_text.h"
 
 namespace scen::tool {
@@ -37,10 +38,33 @@ std::optional<identita> identita_del_nome_treno(const std::string& nome) {
   return id;
 }
 
-const char* come_si_chiama(genere_sorgente g) {
-  if (g == genere_sorgente::linea) return " (a route source given twice)";
-  if (g == genere_sorgente::treno) return " (a train source given twice)";
-  return "";
+// Whole sentences, one for each way the two are one: the same file or the
+// same bytes, and what the one source reads as.
+const char* doppione(bool stesso_file, genere_sorgente g) {
+  if (stesso_file) {
+    if (g == genere_sorgente::linea)
+      return mark_tr(
+          "ROUTE_SOURCE {} and TRAIN_SOURCE {} are the same file (a route source given twice): give the "
+          "scenario's route source and its train source");
+    if (g == genere_sorgente::treno)
+      return mark_tr(
+          "ROUTE_SOURCE {} and TRAIN_SOURCE {} are the same file (a train source given twice): give the "
+          "scenario's route source and its train source");
+    return mark_tr(
+        "ROUTE_SOURCE {} and TRAIN_SOURCE {} are the same file: give the scenario's route source and its "
+        "train source");
+  }
+  if (g == genere_sorgente::linea)
+    return mark_tr(
+        "ROUTE_SOURCE {} and TRAIN_SOURCE {} hold the same bytes (a route source given twice): give the "
+        "scenario's route source and its train source");
+  if (g == genere_sorgente::treno)
+    return mark_tr(
+        "ROUTE_SOURCE {} and TRAIN_SOURCE {} hold the same bytes (a train source given twice): give the "
+        "scenario's route source and its train source");
+  return mark_tr(
+      "ROUTE_SOURCE {} and TRAIN_SOURCE {} hold the same bytes: give the scenario's route source and its "
+      "train source");
 }
 
 // One source given for both: the same file, by one path or two (a link, a
@@ -54,9 +78,7 @@ void rifiuta_doppione(const std::string& linea, const std::string& testo_linea, 
   const genere_sorgente genere = riconosci_sorgente(testo_linea);
   const bool stessi_byte = testo_linea == testo_treno && genere != genere_sorgente::incerto;
   if (!stesso_file && !stessi_byte) return;
-  throw errore_uso(
-      fmt::format("ROUTE_SOURCE {} and TRAIN_SOURCE {} {}{}: give the scenario's route source and its train source",
-                  linea, treno, stesso_file ? "are the same file" : "hold the same bytes", come_si_chiama(genere)));
+  throw errore_da(doppione(stesso_file, genere), linea, treno);
 }
 
 // A route source that is clearly a train source, or the other way round.
@@ -67,22 +89,29 @@ void rifiuta_scambio(const std::string& linea, const std::string& testo_linea, c
   const bool linea_e_treno = gl == genere_sorgente::treno;
   const bool treno_e_linea = gt == genere_sorgente::linea;
   if (linea_e_treno && treno_e_linea) {
-    throw errore_uso(fmt::format(
-        "ROUTE_SOURCE {} looks like a train source and TRAIN_SOURCE {} like a route source: the arguments are swapped; "
-        "give the route source first",
-        linea, treno));
+    throw errore_da(mark_tr("ROUTE_SOURCE {} looks like a train source and TRAIN_SOURCE {} like a route source: the "
+                            "arguments are swapped; give the route source first"),
+                    linea, treno);
   }
   if (linea_e_treno) {
-    throw errore_uso(fmt::format("ROUTE_SOURCE {}: this looks like a train source, not a route source: {}", linea,
-                                 gt == genere_sorgente::treno
-                                     ? fmt::format("so does TRAIN_SOURCE {}; give the route source first", treno)
-                                     : std::string("the arguments may be swapped")));
+    if (gt == genere_sorgente::treno) {
+      throw errore_da(mark_tr("ROUTE_SOURCE {}: this looks like a train source, not a route source: so does "
+                              "TRAIN_SOURCE {}; give the route source first"),
+                      linea, treno);
+    }
+    throw errore_da(
+        mark_tr("ROUTE_SOURCE {}: this looks like a train source, not a route source: the arguments may be swapped"),
+        linea);
   }
   if (treno_e_linea) {
-    throw errore_uso(fmt::format("TRAIN_SOURCE {}: this looks like a route source, not a train source: {}", treno,
-                                 gl == genere_sorgente::linea
-                                     ? fmt::format("so does ROUTE_SOURCE {}; give the train source second", linea)
-                                     : std::string("the arguments may be swapped")));
+    if (gl == genere_sorgente::linea) {
+      throw errore_da(mark_tr("TRAIN_SOURCE {}: this looks like a route source, not a train source: so does "
+                              "ROUTE_SOURCE {}; give the train source second"),
+                      treno, linea);
+    }
+    throw errore_da(
+        mark_tr("TRAIN_SOURCE {}: this looks like a route source, not a train source: the arguments may be swapped"),
+        treno);
   }
 }
 
@@ -101,15 +130,18 @@ void identita_dai_file(const std::string& linea, const std::string& treno, opzio
   identita id = prima;
   if (!data_linea) id.nome_linea = dai_nomi->nome_linea;
   if (!data_treno) id.nome_treno = dai_nomi->nome_treno;
-  const std::string come_linea = data_linea ? "--route-name" : "the route name of " + nome_del_file(linea);
-  const std::string come_treno = data_treno ? "--train-number" : "the train number of " + nome_del_file(treno);
+  const std::string come_linea = data_linea ? "--route-name" : trf("the route name of {}", nome_del_file(linea));
+  const std::string come_treno = data_treno ? "--train-number" : trf("the train number of {}", nome_del_file(treno));
   if (auto problema = problema_identita(id, come_linea, come_treno)) throw errore_uso(*problema);
   o.nome_linea = id.nome_linea;
   o.nome_treno = id.nome_treno;
   if (id.nome_linea == prima.nome_linea && id.nome_treno == prima.nome_treno) return;
-  const char* parte = data_linea ? ", its train number" : data_treno ? ", its route name" : "";
-  err << fmt::format("note: identity {}/{}{} taken from the source file names {} and {}\n", id.nome_linea,
-                     id.nome_treno, parte, nome_del_file(linea), nome_del_file(treno));
+  const char* nota =
+      data_linea   ? tr("note: identity {}/{}, its train number taken from the source file names {} and {}")
+      : data_treno ? tr("note: identity {}/{}, its route name taken from the source file names {} and {}")
+                   : tr("note: identity {}/{} taken from the source file names {} and {}");
+  err << fmt::format(fmt::runtime(nota), id.nome_linea, id.nome_treno, nome_del_file(linea), nome_del_file(treno))
+      << '\n';
 }
 
 }  // namespace
@@ -119,10 +151,9 @@ std::optional<identita> identita_dai_nomi(const std::string& linea, const std::s
   const std::optional<identita> train = identita_del_nome_treno(nome_del_file(treno));
   if (!route || !train) return std::nullopt;
   if (*route != train->nome_linea) {
-    throw errore_uso(fmt::format(
-        "ROUTE_SOURCE {} and TRAIN_SOURCE {} name two routes, {} and {}: rename one, or name the scenario with "
-        "--route-name and --train-number",
-        linea, treno, *route, train->nome_linea));
+    throw errore_da(mark_tr("ROUTE_SOURCE {} and TRAIN_SOURCE {} name two routes, {} and {}: rename one, or name "
+                            "the scenario with --route-name and --train-number"),
+                    linea, treno, *route, train->nome_linea);
   }
   return train;
 }

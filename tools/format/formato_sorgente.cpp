@@ -15,9 +15,16 @@
 #include "model/modello.h"
 #include "model/nomi_file.h"
 #include "model/testo.h"
+#include "platform/language.h"
+#include "text/testo_utf8.h"
 
 namespace scen::tool {
 namespace {
+
+// A reason told in the language of the messages, in the source's own
+// encoding (Windows-1252), as the reasons that quote its bytes are: the
+// command shows them all alike.
+std::string cp1252(const std::string& utf8) { return byte_1252_da_utf8(utf8); }
 
 bool vuoto(char c) { return c == ' ' || c == '\t'; }
 
@@ -97,13 +104,15 @@ class lettura_campi {
 
   std::vector<campo_flusso> linea() {
     for (;;) {
-      if (l_.fine_file()) throw rifiutata{"there is no \"[generale]\" line: the compile reads nothing of it"};
+      if (l_.fine_file())
+        throw rifiutata{cp1252(tr("there is no \"[generale]\" line: the compile reads nothing of it"))};
       const std::string k = testo(genere_campo::testo);
       const bool generale = contiene_senza_maiuscole(k, inizio_sorgente);
       if (l_.fine_file() && generale) {
-        throw rifiutata{"\"[generale]\" is its last line: the compile reads nothing after it"};
+        throw rifiutata{cp1252(tr("\"[generale]\" is its last line: the compile reads nothing after it"))};
       }
-      if (l_.fine_file()) throw rifiutata{"there is no \"[generale]\" line: the compile reads nothing of it"};
+      if (l_.fine_file())
+        throw rifiutata{cp1252(tr("there is no \"[generale]\" line: the compile reads nothing of it"))};
       if (generale) break;
     }
     for (;;) {
@@ -196,11 +205,11 @@ std::vector<campo_flusso> campi_di(std::string_view byte, tipo_sorgente tipo,
 std::string testo_evento(const evento_virgolette& e) {
   switch (e.quale) {
     case evento_virgolette::tipo::su_piu_righe:
-      return fmt::format("line {}: a quoted text runs over a line end", e.campo.riga);
+      return cp1252(trf("line {}: a quoted text runs over a line end", e.campo.riga));
     case evento_virgolette::tipo::non_chiuso:
-      return fmt::format("line {}: a quoted text is never closed", e.campo.riga);
+      return cp1252(trf("line {}: a quoted text is never closed", e.campo.riga));
     case evento_virgolette::tipo::coda_ignorata:
-      return fmt::format("line {}: text after a closing quote, which the compile drops", e.coda.riga);
+      return cp1252(trf("line {}: text after a closing quote, which the compile drops", e.coda.riga));
   }
   return {};
 }
@@ -405,7 +414,7 @@ std::string impagina(std::string_view byte, tipo_sorgente tipo) {
     ++numero;
     if (spoglia(riga).empty()) continue;
     const std::optional<std::vector<std::string_view>> celle = celle_della_riga(riga);
-    if (!celle) throw rifiutata{fmt::format("line {}: a quoted text is not closed on its line", numero)};
+    if (!celle) throw rifiutata{cp1252(trf("line {}: a quoted text is not closed on its line", numero))};
     std::optional<std::string> fatta;
     if (const std::optional<parte_sorgente> p = parte.vedi(celle->front());
         p && !contiene(celle->front(), segno_commento)) {
@@ -452,10 +461,10 @@ std::optional<std::string> errore_del_lint(std::string_view byte, tipo_sorgente 
     }
   }
   if (primo == nullptr) return std::nullopt;
-  std::string out = primo->dove.riga > 0 ? fmt::format("line {}: ", primo->dove.riga) : std::string();
+  std::string out = primo->dove.riga > 0 ? cp1252(trf("line {}: {}", primo->dove.riga, "")) : std::string();
   out += primo->messaggio;
-  if (primo->codice) out += fmt::format(" [code {}]", *primo->codice);
-  if (altri > 0) out += fmt::format(" (and {} more; lint lists them)", altri);
+  if (primo->codice) out += ' ' + cp1252(trf("[code {}]", *primo->codice));
+  if (altri > 0) out += ' ' + cp1252(trf("(and {} more; lint lists them)", altri));
   return out;
 }
 
@@ -502,21 +511,21 @@ esito_formato formatta_sorgente(std::string_view byte, tipo_sorgente tipo, std::
     // The safety net: the same bytes but blanks and line ends, and the same
     // fields, each the same kind of field, when the compile's reader reads
     // the result.
-    if (senza_spazi(fatto) != senza_spazi(byte)) return rifiuta("the layout would change more than blanks");
+    if (senza_spazi(fatto) != senza_spazi(byte)) return rifiuta(cp1252(tr("the layout would change more than blanks")));
     std::vector<campo_flusso> dopo;
     try {
       dopo = campi_di(fatto, tipo);
     } catch (const guasto_esecuzione&) {
-      return rifiuta("the layout would change the fields the compile reads");
+      return rifiuta(cp1252(tr("the layout would change the fields the compile reads")));
     }
-    if (dopo != prima) return rifiuta("the layout would change the fields the compile reads");
+    if (dopo != prima) return rifiuta(cp1252(tr("the layout would change the fields the compile reads")));
     esito.cambiato = fatto != byte;
     esito.testo = std::move(fatto);
     return esito;
   } catch (const rifiutata& r) {
     return rifiuta(r.motivo);
   } catch (const guasto_campo& g) {
-    return rifiuta(fmt::format("line {}: {}", g.dove().riga, g.what()));
+    return rifiuta(cp1252(trf("line {}: {}", g.dove().riga, "")) + g.what());
   } catch (const guasto_esecuzione& g) {
     return rifiuta(g.what());
   }

@@ -29,6 +29,7 @@
 #include "lsp/righe.h"
 #include "model/chilometri.h"
 #include "model/misure.h"
+#include "platform/language.h"
 #include "platform/path_text.h"
 #include "text/testo_utf8.h"
 
@@ -205,7 +206,7 @@ struct server::stato {
   // that the scenario's name pattern pairs it with (an open one first).
   std::filesystem::path compagno(const documento_aperto& d, std::string& perche) const {
     if (d.percorso.empty()) {
-      perche = "the source is not a file, so no partner can be found beside it";
+      perche = tr("the source is not a file, so no partner can be found beside it");
       return {};
     }
     const std::string k = chiave_percorso(d.percorso);
@@ -220,14 +221,14 @@ struct server::stato {
       if (finisce_con(nome, "-.txt") && taglio != std::string::npos && taglio > 0) {
         const std::filesystem::path linea = cartella / path_from_utf8(nome.substr(0, taglio) + "_linea.txt");
         if (aperto_per_percorso(linea) || std::filesystem::is_regular_file(linea)) return linea;
-        perche = fmt::format("no route source {} beside this train source", utf8_of(linea.filename()));
+        perche = trf("no route source {} beside this train source", utf8_of(linea.filename()));
         return {};
       }
-      perche = "the file's name does not follow the pattern ROUTE_TRAIN-.txt, which names its route source";
+      perche = tr("the file's name does not follow the pattern ROUTE_TRAIN-.txt, which names its route source");
       return {};
     }
     if (!finisce_con(nome, "_linea.txt")) {
-      perche = "the file's name does not follow the pattern ROUTE_linea.txt, which names its train sources";
+      perche = tr("the file's name does not follow the pattern ROUTE_linea.txt, which names its train sources");
       return {};
     }
     std::vector<std::filesystem::path> candidati;
@@ -251,8 +252,8 @@ struct server::stato {
       std::sort(candidati.begin(), candidati.end());
     }
     if (candidati.empty()) {
-      perche = fmt::format("no train source {}_TRAIN-.txt beside this route source",
-                           nome.substr(0, nome.size() - std::string_view("_linea.txt").size()));
+      perche = trf("no train source {}_TRAIN-.txt beside this route source",
+                   nome.substr(0, nome.size() - std::string_view("_linea.txt").size()));
       return {};
     }
     return candidati.front();
@@ -271,7 +272,7 @@ struct server::stato {
     if (!altro.empty()) {
       (d.tipo == genere::linea ? byte_treno : byte_linea) = testo_di(altro);
       if (!(d.tipo == genere::linea ? byte_treno : byte_linea)) {
-        perche = fmt::format("its partner {} cannot be read", utf8_of(altro));
+        perche = trf("its partner {} cannot be read", utf8_of(altro));
         (d.tipo == genere::linea ? a.treno : a.linea).clear();
       }
     }
@@ -375,16 +376,15 @@ struct server::stato {
   }
 
   static json diagnostica_estraneo(posizione p, char32_t c) {
-    const std::string nome =
-        c == 0xFFFD ? std::string("a byte that is not UTF-8") : fmt::format("U+{:04X}", static_cast<std::uint32_t>(c));
-    return {
-        {"range", intervallo(p.riga, p.carattere, p.riga, p.carattere + (c > 0xFFFF ? 2 : 1))},
-        {"severity", 1},
-        {"source", "scenario"},
-        {"code", "encoding"},
-        {"message", fmt::format("{} cannot be saved in Windows-1252, the code page of the sources; the check reads it "
-                                "as \"?\"",
-                                nome)}};
+    const std::string nome = c == 0xFFFD ? std::string(tr("a byte that is not UTF-8"))
+                                         : fmt::format("U+{:04X}", static_cast<std::uint32_t>(c));
+    return {{"range", intervallo(p.riga, p.carattere, p.riga, p.carattere + (c > 0xFFFF ? 2 : 1))},
+            {"severity", 1},
+            {"source", "scenario"},
+            {"code", "encoding"},
+            {"message", trf("{} cannot be saved in Windows-1252, the code page of the sources; the check reads it "
+                            "as \"?\"",
+                            nome)}};
   }
 
   void pubblica(const analisi& a) {
@@ -409,9 +409,12 @@ struct server::stato {
                {"severity", 3},
                {"source", "scenario"},
                {"code", "no-partner"},
-               {"message", fmt::format("Checked against the embedded scenario's {}: {}. Name the pair "
-                                       "in the server's settings (\"pairs\").",
-                                       a.linea.empty() ? "route source" : "train source", a.compagno_mancante)}});
+               {"message", a.linea.empty() ? trf("Checked against the embedded scenario's route source: {}. Name the "
+                                                 "pair in the server's settings (\"pairs\").",
+                                                 a.compagno_mancante)
+                                           : trf("Checked against the embedded scenario's train source: {}. Name the "
+                                                 "pair in the server's settings (\"pairs\").",
+                                                 a.compagno_mancante)}});
         }
       }
       const std::string uri = d ? d->uri : uri_da_percorso(p);
@@ -434,9 +437,9 @@ struct server::stato {
                        {"severity", 1},
                        {"source", "scenario"},
                        {"code", "too-large"},
-                       {"message", fmt::format("The source holds {} bytes, more than the {} bytes a source may hold: "
-                                               "it is not checked",
-                                               d.testo.byte().size(), limite_file)}};
+                       {"message", trf("The source holds {} bytes, more than the {} bytes a source may hold: "
+                                       "it is not checked",
+                                       d.testo.byte().size(), limite_file)}};
       uscite.push_back(
           notifica("textDocument/publishDiagnostics",
                    {{"uri", d.uri}, {"version", d.versione}, {"diagnostics", json::array({diagnostica})}}));
@@ -470,20 +473,22 @@ struct server::stato {
     if (cella >= m.percorso->size()) return {};
     const int limite = (*m.percorso)[cella].velocita * 5;
     int efficace = limite;
-    std::string per;
+    std::int64_t per = 0;  // the slowdown's line, from 1; 0 none
     if (a.testo_treno) {
       for (const riga_sorgente& r : leggi_righe(*a.testo_treno, true)) {
         if (r.id != chiave::rallentamento) continue;
         const auto x = r.numero_campo(1), v = r.numero_campo(2), l = r.numero_campo(3);
         if (x && v && l && *x <= metri && metri < *x + *l && *v < efficace) {
           efficace = static_cast<int>(*v);
-          per = fmt::format(" (slowdown of line {})", r.numero + 1);
+          per = static_cast<std::int64_t>(r.numero) + 1;
         }
       }
     }
     if (limite == 0) return {};
-    if (efficace == limite) return fmt::format("speed there: {} km/h", limite);
-    return fmt::format("speed there: {} km/h{}, the train's limit {} km/h", efficace, per, limite);
+    if (efficace == limite) return trf("speed there: {} km/h", limite);
+    if (per > 0)
+      return trf("speed there: {} km/h (slowdown of line {}), the train's limit {} km/h", efficace, per, limite);
+    return trf("speed there: {} km/h, the train's limit {} km/h", efficace, limite);
   }
 
   json hover(const json& parametri) {
@@ -497,7 +502,7 @@ struct server::stato {
     std::vector<std::string> parti;
     const modello& m = a.esito.m;
     if (r.intestazione) {
-      parti.push_back(fmt::format("section **{}**", utf8_da_1252(r.campi.front().testo)));
+      parti.push_back(trf("section **{}**", utf8_da_1252(r.campi.front().testo)));
     } else if (r.id) {
       std::string valori;
       const auto nomi = nomi_campi(*r.id);
@@ -508,19 +513,20 @@ struct server::stato {
       const bool generale = regola(*r.id).parte == parte_sorgente::generale;
       if (const auto p = r.numero_campo(1); p && !generale && r.id != chiave::orologio && r.id != chiave::vetture &&
                                             r.id != chiave::massa_frenata && r.id != chiave::sabbia) {
-        parti.push_back("at " + luogo(m, static_cast<double>(*p)));
+        parti.push_back(trf("at {}", luogo(m, static_cast<double>(*p))));
         if (const std::string v = velocita_a(a, static_cast<double>(*p)); !v.empty()) parti.push_back(v);
       }
     } else {
-      parti.push_back(fmt::format("the key \"{}\" is none the compile reads here: the line is passed over",
-                                  utf8_da_1252(r.campi.front().testo)));
+      parti.push_back(trf("the key \"{}\" is none the compile reads here: the line is passed over",
+                          utf8_da_1252(r.campi.front().testo)));
     }
     const auto oggetti = oggetti_della_riga(a, file_di(d), riga);
     if (!oggetti.empty()) {
       const std::int64_t prima = oggetti.front().first, ultima = oggetti.back().first;
-      std::string cosa = fmt::format("placed on cell{} {}{} ({} to {})", prima == ultima ? "" : "s", prima,
-                                     prima == ultima ? "" : fmt::format("–{}", ultima),
-                                     luogo(m, metri_inizio_cella(prima)), luogo(m, metri_inizio_cella(ultima + 1)));
+      const std::string da = luogo(m, metri_inizio_cella(prima));
+      const std::string fino = luogo(m, metri_inizio_cella(ultima + 1));
+      std::string cosa = prima == ultima ? trf("placed on cell {} ({} to {})", prima, da, fino)
+                                         : trf("placed on cells {}–{} ({} to {})", prima, ultima, da, fino);
       std::set<std::string> tipi;
       for (const auto& [c, o] : oggetti) tipi.insert(utf8_da_1252(o->cosa));
       std::string elenco;
@@ -530,8 +536,8 @@ struct server::stato {
         if (!m.percorso || static_cast<std::size_t>(c) >= m.percorso->size()) continue;
         const cella& x = (*m.percorso)[static_cast<std::size_t>(c)];
         if (x.tipo == tipo_cella::nulla) continue;
-        parti.push_back(fmt::format("cell {} stores type {}, values {} {} {} {}, tempo {}", c, x.tipo, x.valore1,
-                                    x.valore2, x.valore3, x.valore4, x.tempo));
+        parti.push_back(trf("cell {} stores type {}, values {} {} {} {}, tempo {}", c, x.tipo, x.valore1, x.valore2,
+                            x.valore3, x.valore4, x.tempo));
         break;
       }
     }
@@ -539,11 +545,11 @@ struct server::stato {
       for (std::size_t v = 0; v < numero_stazioni; ++v) {
         const stazione& s = m.stazioni[v];
         if (!e_stazione(s) || s.nome != r.campi[17].testo) continue;
-        parti.push_back(fmt::format(
-            "table entry {}: type {}, zone {} to {}, stop {}{}", v, s.tipo, luogo(m, s.inizio), luogo(m, s.fine),
-            s.sosta,
-            s.orario ? fmt::format(", time {}:{:02}:{:02}", s.orario / 3600, s.orario / 60 % 60, s.orario % 60)
-                     : std::string()));
+        parti.push_back(s.orario ? trf("table entry {}: type {}, zone {} to {}, stop {}, time {}:{:02}:{:02}", v,
+                                       s.tipo, luogo(m, s.inizio), luogo(m, s.fine), s.sosta, s.orario / 3600,
+                                       s.orario / 60 % 60, s.orario % 60)
+                                 : trf("table entry {}: type {}, zone {} to {}, stop {}", v, s.tipo, luogo(m, s.inizio),
+                                       luogo(m, s.fine), s.sosta));
         break;
       }
     }
@@ -566,7 +572,7 @@ struct server::stato {
       const auto n = static_cast<std::int64_t>(r.numero);
       const campo_riga& k = r.campi.front();
       return json{
-          {"name", nome.empty() ? std::string("(unnamed)") : nome},
+          {"name", nome.empty() ? std::string(tr("(unnamed)")) : nome},
           {"detail", dettaglio},
           {"kind", tipo},
           {"range", intervallo(n, 0, n, lunga)},
@@ -589,10 +595,10 @@ struct server::stato {
           s = simbolo(r, utf8_da_1252(r.campi.size() >= 18 ? r.campi[17].testo : std::string()), dove, 19);
           break;
         case chiave::segnale:
-          s = simbolo(r, "signal " + dove, "", 24);
+          s = simbolo(r, trf("signal {}", dove), "", 24);
           break;
         case chiave::rallentamento:
-          s = simbolo(r, fmt::format("slowdown {} km/h", r.numero_campo(2).value_or(0)), dove, 14);
+          s = simbolo(r, trf("slowdown {} km/h", r.numero_campo(2).value_or(0)), dove, 14);
           break;
         case chiave::curva:
           s = simbolo(r, utf8_da_1252(r.campi.front().testo) + " " + dove, "", 8);
@@ -655,7 +661,7 @@ struct server::stato {
     for (const std::string_view intestazione : intestazioni(treno)) {
       elenco.push_back({{"label", std::string(intestazione)},
                         {"kind", 9},
-                        {"detail", "section header"},
+                        {"detail", tr("section header")},
                         {"textEdit", {{"range", sostituito}, {"newText", std::string(intestazione)}}}});
     }
     return elenco;
@@ -677,7 +683,7 @@ struct server::stato {
       const std::int64_t col = std::max(r.fix->dove.colonna - 1, 0);
       const json modifica{{"range", intervallo(riga, col, riga, col + std::max(r.fix->dove.lunghezza, 0))},
                           {"newText", nuovo}};
-      out.push_back({{"title", fmt::format("Replace with \"{}\"", nuovo)},
+      out.push_back({{"title", trf("Replace with \"{}\"", nuovo)},
                      {"kind", "quickfix"},
                      {"isPreferred", true},
                      {"diagnostics", json::array({diagnostica(a, r)})},
@@ -774,9 +780,9 @@ struct server::stato {
   json formatta(const json& parametri) {
     const documento_aperto& d = documento(parametri);
     if (!d.testo.estranei().empty()) {
-      uscite.push_back(
-          notifica("window/showMessage",
-                   {{"type", 2}, {"message", "Not formatted: the text holds characters Windows-1252 cannot hold."}}));
+      uscite.push_back(notifica(
+          "window/showMessage",
+          {{"type", 2}, {"message", tr("Not formatted: the text holds characters Windows-1252 cannot hold.")}}));
       return json::array();
     }
     // With its partner, a source with an error of its own is left as it is.
@@ -788,7 +794,9 @@ struct server::stato {
     const esito_formato f =
         formatta_sorgente(d.testo.byte(), treno ? tipo_sorgente::treno : tipo_sorgente::linea, altra);
     if (f.rifiuto) {
-      uscite.push_back(notifica("window/showMessage", {{"type", 2}, {"message", "Not formatted: " + *f.rifiuto}}));
+      // The reason may quote the source's bytes: Windows-1252, as the source.
+      uscite.push_back(notifica("window/showMessage",
+                                {{"type", 2}, {"message", trf("Not formatted: {}", utf8_da_1252(*f.rifiuto))}}));
       return json::array();
     }
     if (!f.cambiato) return json::array();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/language.h"
 #include "text/testo_utf8.h"
 
 namespace scen::tool {
@@ -68,6 +69,7 @@ struct tinte {
   }
 };
 
+// The severity as JSON names it (a field other programs read: English).
 const char* parola(gravita g) {
   switch (g) {
     case gravita::errore:
@@ -78,6 +80,19 @@ const char* parola(gravita g) {
       return "note";
   }
   return "note";
+}
+
+// The severity's label before a finding, as the author reads it.
+std::string etichetta(gravita g) {
+  switch (g) {
+    case gravita::errore:
+      return tr("error:");
+    case gravita::avviso:
+      return tr("warning:");
+    case gravita::nota:
+      break;
+  }
+  return tr("note:");
 }
 
 const char* tinta(gravita g) {
@@ -152,16 +167,16 @@ bool colore_per(int fd) {
 void stampa_rilievo(std::ostream& out, const rilievo& r, const sorgenti_nominate& s, bool colore) {
   const tinte t{colore};
   std::string testa = luogo(r.dove, s);
-  out << t("1", testa) << t(tinta(r.livello), std::string(parola(r.livello)) + ":") << ' '
+  out << t("1", testa) << t(tinta(r.livello), etichetta(r.livello)) << ' '
       << t("1", leggibile_da_1252(r.messaggio.size() > 1000 ? r.messaggio.substr(0, 1000) + "..." : r.messaggio));
-  if (r.codice) out << " [code " << *r.codice << "]";
+  if (r.codice) out << ' ' << trf("[code {}]", *r.codice);
   if (r.avviso) out << " [" << avviso_di(*r.avviso).nome << "]";
   out << '\n';
   stampa_sorgente(out, r.dove, s, t, r.fix ? std::optional<std::string>(r.fix->testo) : std::nullopt);
-  if (r.aiuto) out << "  " << t("1;32", "help:") << ' ' << leggibile_da_1252(*r.aiuto) << '\n';
+  if (r.aiuto) out << "  " << t("1;32", tr("help:")) << ' ' << leggibile_da_1252(*r.aiuto) << '\n';
   for (const nota_rilievo& n : r.note) {
-    out << t("1", luogo(n.dove, s)) << t(tinta(gravita::nota), "note:") << ' ' << leggibile_da_1252(n.messaggio)
-        << '\n';
+    out << t("1", luogo(n.dove, s)) << t(tinta(gravita::nota), etichetta(gravita::nota)) << ' '
+        << leggibile_da_1252(n.messaggio) << '\n';
   }
 }
 
@@ -205,33 +220,38 @@ conteggio conta(const std::vector<rilievo>& rilievi, const oltre_limite& non_det
 
 namespace {
 
-// 2000000 as "2,000,000".
+// 2000000 as "2,000,000" (in Italian "2.000.000").
 std::string con_migliaia(std::int64_t n) {
+  const char separatore = current_language() == language::italian ? '.' : ',';
   const std::string cifre = std::to_string(n < 0 ? -n : n);
   std::string out = n < 0 ? "-" : "";
   for (std::size_t i = 0; i < cifre.size(); ++i) {
-    if (i > 0 && (cifre.size() - i) % 3 == 0) out += ',';
+    if (i > 0 && (cifre.size() - i) % 3 == 0) out += separatore;
     out += cifre[i];
   }
   return out;
 }
 
-std::string quanti(std::int64_t n, std::string_view cosa) {
-  return fmt::format("{} {}{}", con_migliaia(n), cosa, n == 1 ? "" : "s");
-}
+std::uint64_t numero(std::int64_t n) { return static_cast<std::uint64_t>(n < 0 ? -n : n); }
 
 }  // namespace
 
 std::string testo_conteggio(const conteggio& c) {
-  return quanti(c.errori, "error") + ", " + quanti(c.avvisi, "warning");
+  return trf_n("{} error", "{} errors", numero(c.errori), con_migliaia(c.errori)) + ", " +
+         trf_n("{} warning", "{} warnings", numero(c.avvisi), con_migliaia(c.avvisi));
 }
 
 std::string testo_non_detti(const conteggio& c) {
-  std::vector<std::string> parti;
-  if (c.non_detti.errori > 0) parti.push_back(quanti(c.non_detti.errori, "more error"));
-  if (c.non_detti.avvisi > 0) parti.push_back(quanti(c.non_detti.avvisi, "more warning"));
-  if (parti.empty()) return {};
-  return fmt::format("and {} not shown", fmt::join(parti, " and "));
+  const std::int64_t e = c.non_detti.errori;
+  const std::int64_t a = c.non_detti.avvisi;
+  if (e > 0 && a > 0) {
+    return trf("and {} and {} not shown", trf_n("{} more error", "{} more errors", numero(e), con_migliaia(e)),
+               trf_n("{} more warning", "{} more warnings", numero(a), con_migliaia(a)));
+  }
+  if (e > 0) return trf_n("and {} more error not shown", "and {} more errors not shown", numero(e), con_migliaia(e));
+  if (a > 0)
+    return trf_n("and {} more warning not shown", "and {} more warnings not shown", numero(a), con_migliaia(a));
+  return {};
 }
 
 void conteggio_json(nlohmann::json& j, const conteggio& c) {

@@ -17,6 +17,7 @@
 #include "lsp/documento.h"
 #include "lsp/server.h"
 #include "support/files.h"
+#include "support/language_choice.h"
 #include "support/sources.h"
 #include "text/testo_utf8.h"
 
@@ -602,6 +603,79 @@ TEST(canale, AMessageLargerThanTheLimitIsSkippedWhole) {
   const messaggio_letto dopo = leggi_messaggio(in, 100);
   EXPECT_EQ(dopo.esito, messaggio_letto::stato::ok);
   EXPECT_EQ(dopo.corpo, "{}");
+}
+
+// What an author reads from the server in the language of the messages:
+// the hover, the outline's names, the completion's details, a warning about
+// a source with no partner. The keys and the protocol stay as they are.
+TEST(sessione_lingua, AuthorTextsInBothLanguages) {
+  struct atteso {
+    language lingua;
+    std::vector<std::string> hover;
+    std::string segnale, intestazione, senza_compagno;
+  };
+  const std::vector<atteso> casi{
+      {language::english,
+       {"**stazione**", "at 0 m (", "placed on cell", "table entry 1: type 8", "speed there: "},
+       "signal ",
+       "section header",
+       "Checked against the embedded scenario's route source: no route source Nessuna_linea.txt beside this train "
+       "source."},
+      {language::italian,
+       {"**stazione**", "a 0 m (", "posato sulla cella", "voce 1 della tabella: tipo 8", "velocità in quel punto: "},
+       "segnale ",
+       "intestazione di sezione",
+       "Verificata con la sorgente della linea dello scenario incorporato: nessuna sorgente della linea "
+       "Nessuna_linea.txt accanto a questa sorgente del treno."},
+  };
+  for (const atteso& c : casi) {
+    SCOPED_TRACE(std::string(code_of(c.lingua)));
+    const scen::test::language_choice lingua{c.lingua};
+    test_util::temp_folder dir;
+    const std::string linea = testo_di(righe_linea()), treno = testo_di(righe_treno());
+    test_util::write_file(dir.path() / "Ardena_VelmoraCle_linea.txt", linea);
+    const std::string uri = uri_da_percorso(dir.path() / "Ardena_VelmoraCle_4713-.txt");
+    server s;
+    s.ricevi(richiesta(
+        1, "initialize",
+        {{"processId", nullptr}, {"rootUri", uri_da_percorso(dir.path())}, {"capabilities", json::object()}}));
+    s.ricevi(notifica(
+        "textDocument/didOpen",
+        {{"textDocument", {{"uri", uri}, {"languageId", "scenario-train"}, {"version", 1}, {"text", treno}}}}));
+    std::vector<json> u = s.ricevi(richiesta(
+        2, "textDocument/hover",
+        {{"textDocument", {{"uri", uri}}}, {"position", {{"line", riga_con(treno, "ARDENA")}, {"character", 3}}}}));
+    ASSERT_EQ(u.size(), 1u);
+    const std::string h = u[0]["result"]["contents"]["value"].get<std::string>();
+    for (const std::string& t : c.hover) EXPECT_NE(h.find(t), std::string::npos) << t << "\n" << h;
+
+    u = s.ricevi(richiesta(3, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}));
+    bool segnale = false;
+    for (const json& sezione : u[0]["result"]) {
+      for (const json& x : sezione["children"]) segnale |= x["name"].get<std::string>().starts_with(c.segnale);
+    }
+    EXPECT_TRUE(segnale) << u[0]["result"].dump();
+
+    u = s.ricevi(richiesta(4, "textDocument/completion",
+                           {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 0}, {"character", 0}}}}));
+    bool intestazione = false;
+    for (const json& x : u[0]["result"]) {
+      if (x["label"] == "[stazioni]") intestazione = x["detail"] == c.intestazione;
+    }
+    EXPECT_TRUE(intestazione);
+
+    // A train source whose route source is not beside it.
+    const std::string orfano = uri_da_percorso(dir.path() / "Nessuna_4713-.txt");
+    u = s.ricevi(notifica(
+        "textDocument/didOpen",
+        {{"textDocument", {{"uri", orfano}, {"languageId", "scenario-train"}, {"version", 1}, {"text", treno}}}}));
+    std::string messaggi;
+    for (const json& x : u) {
+      if (x.value("method", "") != "textDocument/publishDiagnostics" || x["params"]["uri"] != orfano) continue;
+      for (const json& d : x["params"]["diagnostics"]) messaggi += d["message"].get<std::string>() + "\n";
+    }
+    EXPECT_NE(messaggi.find(c.senza_compagno), std::string::npos) << messaggi;
+  }
 }
 
 }  // namespace
