@@ -54,7 +54,7 @@ case "$what" in
     grep -q '^#~ msgid' "$work/obsolete" || : > "$work/obsolete"
     report "entries of po/it.po no code uses any more (bash scripts/po.sh update)" "$work/obsolete"
     ((problems == 0)) || exit 1
-    echo "po check: po/it.po translates all $(($(grep -c "^msgid" "$work/scenario.pot") - 1)) sentences of the code"
+    echo "po check: po/it.po translates all $(($(grep -c "^msgid \"" "$work/scenario.pot") - 1)) sentences of the code"
     ;;
   *) echo "usage: po.sh [update|check]" >&2; exit 2 ;;
 esac

@@ -122,4 +122,22 @@ wine build-win/tools/scenario-tool.exe lsp <"$work/lsp-session.bin" >"$work/lsp-
 grep -q '"code":8' "$work/lsp-linux.out" || { echo "lsp: no finding with code 8 in the Linux session"; exit 1; }
 cmp "$work/lsp-linux.out" "$work/lsp-windows.out"
 echo "scenario-tool.exe lsp: the same answers as on Linux, byte for byte"
+echo "== scenario-tool.exe in Italian against the Linux scenario-tool (lint, byte for byte)"
+# The catalog compiled into the .exe, chosen by --lang and by the user's
+# language as Wine gives it from LANG; relative paths, the same on both.
+cp "${sources[1]}" "$work/sources/errato-.txt"
+printf 'stazoine, 100\r\nvelocita, 1675, 7,5\r\n' >>"$work/sources/errato-.txt"
+root="$PWD"
+(
+  cd "$work/sources"
+  lint_args=(lint Ardena_VelmoraCle_linea.txt errato-.txt)
+  linux="$("$root/build/tools/scenario-tool" --lang it "${lint_args[@]}" 2>&1)" || true
+  by_option="$(wine "$root/build-win/tools/scenario-tool.exe" --lang it "${lint_args[@]}" 2>&1)" || true
+  by_language="$(LANG=it_IT.UTF-8 wine "$root/build-win/tools/scenario-tool.exe" "${lint_args[@]}" 2>&1)" || true
+  english="$(LANG=C wine "$root/build-win/tools/scenario-tool.exe" "${lint_args[@]}" 2>&1)" || true
+  [[ "$linux" != "$english" ]] || { echo "lint --lang it on Linux said the English:"; echo "$linux"; exit 1; }
+  [[ "$by_option" == "$linux" ]] || { echo "lint --lang it: Windows"; echo "$by_option"; echo "Linux"; echo "$linux"; exit 1; }
+  [[ "$by_language" == "$linux" ]] || { echo "lint under LANG=it_IT.UTF-8: Windows"; echo "$by_language"; exit 1; }
+)
+echo "scenario-tool.exe lint: the same Italian as on Linux, by --lang and by the user's language"
 echo "Windows executables: build-win/src/scenario.exe, build-win/tools/scenario-tool.exe"

@@ -29,7 +29,8 @@ constexpr std::array<voce_avviso, 40> tabella{{
          "In [generale] only the route length key ignores letter case; the other general keys are recognised in lower "
          "case only, so the line is passed over.")},
     {chiave_fuori_sezione, "key-out-of-section",
-     mark_tr("a general key outside [generale], or a section key inside it"), "sfondo uno, 5   (after [curve])",
+     mark_tr("a general key outside [generale], or a section key inside it"),
+     mark_tr("sfondo uno, 5   (after [curve])"),
      mark_tr("The general keys are read only between [generale] and the next section header, and the keys of the other "
              "sections only after it. A key in the wrong part is passed over with its values.")},
     {intestazione_sconosciuta, "unknown-header", mark_tr("a section header the source does not know"), "[stazoini]",
@@ -38,7 +39,8 @@ constexpr std::array<voce_avviso, 40> tabella{{
     {valore_come_chiave, "value-as-key", mark_tr("a value where a key is expected"), "numero vetture,    12,  5",
      mark_tr("The line before holds more values than its key reads, or a comma is missing between a key and its value: "
              "the extra value is read as the next key and passed over.")},
-    {seconda_lunghezza, "second-length", mark_tr("a second route length line"), "lunghezza percorso, 90000   (twice)",
+    {seconda_lunghezza, "second-length", mark_tr("a second route length line"),
+     mark_tr("lunghezza percorso, 90000   (twice)"),
      mark_tr(
          "A route length line creates the track and the plan view; a second one starts them anew, and nothing placed "
          "before it is kept.")},
@@ -47,7 +49,7 @@ constexpr std::array<voce_avviso, 40> tabella{{
          "Nothing before the first field holding [generale] is read. Without one the train source gives no station, "
          "no signal, no slowdown and every profile 0.")},
     {campo_su_altra_riga, "field-on-next-line", mark_tr("a line's value taken from the next line"),
-     "stazione, 16900, 12, 600, 0,0,0, 1,1,0, 4,1,1, 60, 8,48,0   (no name)",
+     mark_tr("stazione, 16900, 12, 600, 0,0,0, 1,1,0, 4,1,1, 60, 8,48,0   (no name)"),
      mark_tr("Fields are read as a stream: a line that ends before all its values are read takes the missing ones from "
              "the next line, whose key then becomes a value (a station's name, for instance) and whose own values are "
              "read as keys. The finding names the value that is missing.")},
@@ -56,7 +58,7 @@ constexpr std::array<voce_avviso, 40> tabella{{
          "The last field of a source is never acted upon, and a source that does not end with a line end was most "
          "likely cut off while it was copied: the line where it stops, and everything that should have followed, is "
          "lost.")},
-    {ultimo_campo, "last-field", mark_tr("the last field of a source is not [fine]"), "[end]   (last line)",
+    {ultimo_campo, "last-field", mark_tr("the last field of a source is not [fine]"), mark_tr("[end]   (last line)"),
      mark_tr("The last field of a source is never acted upon. End every source with a [fine] line.")},
     {virgolette_su_piu_righe, "quote-multiline", mark_tr("a quoted text runs over a line end"),
      "..., \"VELMORA / CENTRALE\"",
@@ -80,7 +82,7 @@ constexpr std::array<voce_avviso, 40> tabella{{
     {byte_di_controllo, "control-byte", mark_tr("a control byte in a name or a board text"), "\"A<TAB>B\"",
      mark_tr("A name or a board text holds a control byte (a tab, a NUL...), which is stored as it is.")},
     {oltre_percorso, "beyond-route", mark_tr("an object beyond the route's length"),
-     "segnale,   90000, ...   (85000 m route)",
+     mark_tr("segnale,   90000, ...   (85000 m route)"),
      mark_tr("The track model reaches 7000 m beyond the route length; an object there stands where no train goes.")},
     {prima_di_zero, "before-start", mark_tr("a position before 0 m"), "pendenza,  -100,   2",
      mark_tr("Nothing stands before the start of the route; the position is used as written.")},
@@ -93,7 +95,7 @@ constexpr std::array<voce_avviso, 40> tabella{{
      mark_tr("A gradient, speed limit, adhesion or code line takes effect from a 50 m cell: it starts at another metre "
              "than written.")},
     {profilo_fuori_ordine, "profile-order", mark_tr("profile lines out of order"),
-     "velocita, 3000, 90   after   velocita, 6000, 100",
+     mark_tr("velocita, 3000, 90   after   velocita, 6000, 100"),
      mark_tr(
          "The lines of a profile are read in increasing position; a line that comes back moves the previous value on "
          "by one cell only.")},
@@ -102,7 +104,8 @@ constexpr std::array<voce_avviso, 40> tabella{{
              "another value (a gradient of 200 per mille is stored as -56).")},
     {velocita_arrotondata, "rounded-speed", mark_tr("a speed stored in steps of 5 km/h"), "velocita, 1000, 137",
      mark_tr("Speed limits are stored per cell as km/h / 5, rounded: 137 km/h is stored as 135 km/h.")},
-    {orario_riportato, "wrapped-time", mark_tr("a time with minutes or seconds over 59"), "stazione, ..., 8,72,0, NAME",
+    {orario_riportato, "wrapped-time", mark_tr("a time with minutes or seconds over 59"),
+     mark_tr("stazione, ..., 8,72,0, NAME"),
      mark_tr(
          "A timetable time is stored in seconds, (h * 60 + m) * 60 + s, so 72 minutes run into the next hour: 8:72 is "
          "9:12.")},
@@ -140,22 +143,23 @@ constexpr std::array<voce_avviso, 40> tabella{{
     {fine_sulla_partenza, "slowdown-end-on-start", mark_tr("a slowdown whose end falls on its start cell"),
      "rallentamento, 3000, 70, 20, 1, 0, 0", mark_tr("Start and end share one cell, which keeps only the start.")},
     {curva_sovrapposta, "curve-overlap", mark_tr("a curve starting inside the previous one"),
-     "curvad3, 1000, 450   after   curvad3, 800, 450",
+     mark_tr("curvad3, 1000, 450   after   curvad3, 800, 450"),
      mark_tr("The plan view is drawn metre by metre: a curve that starts before the line drawn so far ends turns only "
              "from there.")},
     {montagna_vuota, "mountain-empty", mark_tr("a mountain zone ending before it starts"), "montagna, 1100, 500, 2",
      mark_tr("The zone covers no cell.")},
     {marcatore_sostituisce, "marker-replaces", mark_tr("a station end marker on a taken cell"),
-     "a station after a code line on its end cell", mark_tr("The end marker replaces the object already on the cell.")},
+     mark_tr("a station after a code line on its end cell"),
+     mark_tr("The end marker replaces the object already on the cell.")},
     {ripetizione_annullata, "repetition-cleared", mark_tr("a cab-signal repetition that does not repeat"),
      "ripetizione segnali 4 codici, 76800, 0",
      mark_tr(
          "A repetition whose end is 0 stores no code count, and one whose end comes before its start covers nothing.")},
     {zone_azzerate, "zones-cleared", mark_tr("kilometric zones sharing the largest start"),
-     "progressiva chilometrica uno, 1000, ...   and   ... due, 1000, ...",
+     mark_tr("progressiva chilometrica uno, 1000, ...   and   ... due, 1000, ..."),
      mark_tr("The zones are ordered by start; two zones with the same largest start clear all three.")},
     {capolinea_oltre_fine, "terminus-beyond-end", mark_tr("a station whose zone reaches past the route's end"),
-     "stazione, 84900, 12, 600, ...   (85000 m route)",
+     mark_tr("stazione, 84900, 12, 600, ...   (85000 m route)"),
      mark_tr("The station's zone or end marker lies in the 7000 m after the route, where no train stops.")},
 }};
 
@@ -174,6 +178,14 @@ static_assert(in_ordine(), "the table follows the enumeration");
 std::span<const voce_avviso> tabella_avvisi() { return tabella; }
 
 std::string titolo_avviso(const voce_avviso& v) { return cp1252::tr(std::string(v.titolo).c_str()); }
+
+std::string esempio_avviso(const voce_avviso& v) {
+  // Most examples are source lines, the same in every language, and some
+  // hold bytes that only Windows-1252 reads: those stay as they are.
+  const std::string esempio(v.esempio);
+  const char* tradotto = scen::tr(esempio.c_str());
+  return tradotto == esempio.c_str() || esempio == tradotto ? esempio : in_1252(tradotto);
+}
 
 std::string spiegazione_avviso(const voce_avviso& v) { return cp1252::tr(std::string(v.spiegazione).c_str()); }
 

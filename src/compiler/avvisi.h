@@ -77,6 +77,8 @@ const voce_avviso& avviso_di(tipo_avviso t);
 // the list of warnings show.
 std::string titolo_avviso(const voce_avviso& v);
 std::string spiegazione_avviso(const voce_avviso& v);
+// The example line, its words in the user's language where it has any.
+std::string esempio_avviso(const voce_avviso& v);
 // The record of the stable name `nome`, or none.
 const voce_avviso* cerca_avviso(std::string_view nome);
 // The stable name nearest to `nome`, for "did you mean".

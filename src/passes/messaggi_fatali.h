@@ -1,5 +1,6 @@
-// The two fatal conditions of the marker step, with the short English text
-// the companion tool shows for each. The run itself shows only " Errore n. "
+// The two fatal conditions of the marker step, with the short text the
+// companion tool shows for each (English in the table, in the user's
+// language from messaggio_fatale). The run itself shows only " Errore n. "
 // and the number.
 #pragma once
 
@@ -17,7 +18,8 @@ struct voce_fatale {
 std::span<const voce_fatale> tabella_fatali();
 
 // The message for a fatal text: the marker step's own ("1250", "1251"), or,
-// for a compile that left no track cells, the message of that compile code.
+// for a compile that left no track cells, the message of that compile code;
+// in the user's language, as Windows-1252 bytes like a finding's text.
 std::string messaggio_fatale(std::string_view testo);
 
 }  // namespace scen

@@ -88,7 +88,8 @@ void draw_with_cairo(cairo_format f, double width, double height, const std::fun
     case scenario_tool_map_no_memory:
       throw std::bad_alloc();
     default:
-      throw std::runtime_error(why);
+      throw std::runtime_error(why.empty() ? tr("this build of cairo cannot write PDF")
+                                           : trf("drawing failed: {}", why));
   }
 }
 

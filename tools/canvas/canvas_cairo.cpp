@@ -24,8 +24,10 @@ struct cairo_free {
 using cairo_ptr = std::unique_ptr<cairo_t, cairo_free>;
 using surface_ptr = std::unique_ptr<cairo_surface_t, cairo_free>;
 
+// The module speaks no language of its own: it hands cairo's own words to
+// the tool, which puts them in its sentence (cairo_module_load.cpp).
 void check(cairo_status_t s) {
-  if (s != CAIRO_STATUS_SUCCESS) throw std::runtime_error(std::string("drawing failed: ") + cairo_status_to_string(s));
+  if (s != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(s));
 }
 
 cairo_status_t to_stream(void* closure, const unsigned char* data, unsigned int n) {
@@ -180,7 +182,7 @@ void draw_with_cairo(cairo_format f, double width, double height, const std::fun
   cairo_surface_finish(s.get());
   check(cairo_surface_status(s.get()));
 #else
-  throw std::runtime_error("this build of cairo cannot write PDF");
+  throw std::runtime_error("");  // no PDF in this build of cairo, said by the tool
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/cartella_scenario.h"
+#include "model/testo_tradotto.h"
 #include "passes/messaggi_fatali.h"
 #include "platform/file_identity.h"
 #include "platform/path_text.h"
@@ -143,7 +144,7 @@ rilievo rilievo_del_fatale(const std::string& fatale, const esito_analisi& a) {
   // An error of the compile that left no track: its own finding tells where.
   rilievo r;
   r.livello = gravita::nota;
-  r.messaggio = fmt::format("fatal error {}: {}; no file is written", fatale, messaggio_fatale(fatale));
+  r.messaggio = cp1252::trf("fatal error {}: {}; no file is written", fatale, messaggio_fatale(fatale));
   return r;
 }
 

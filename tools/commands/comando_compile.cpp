@@ -62,7 +62,7 @@ nlohmann::json in_json(const esito_compile& r, const sorgenti_nominate& nomi) {
   j["source"] = principale ? nome(principale->dove.file) : nlohmann::json(nullptr);
   j["line"] = principale && principale->dove.riga > 0 ? nlohmann::json(principale->dove.riga) : nlohmann::json(nullptr);
   if (r.fatale) {
-    j["message"] = messaggio_fatale(*r.fatale);
+    j["message"] = leggibile_da_1252(messaggio_fatale(*r.fatale));
   } else if (r.codice != 0) {
     j["message"] = messaggio_errore(r.codice, r.posizione);
   } else {
@@ -130,7 +130,9 @@ bool disegna_compilato(const opzioni_compile& o, const identita& id, modello& m,
     }
     om.segni.push_back({static_cast<double>(*x.posizione), testo});
   }
-  if (r.fatale) om.problemi.push_back(trf("fatal error {}: {}", *r.fatale, messaggio_fatale(*r.fatale)));
+  if (r.fatale) {
+    om.problemi.push_back(trf("fatal error {}: {}", *r.fatale, leggibile_da_1252(messaggio_fatale(*r.fatale))));
+  }
   const fs::path file = path_from_utf8(o.mappa);
   scrivi_mappa_in_file(d, om, formato_del_file(file), file);
   return true;

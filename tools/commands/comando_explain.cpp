@@ -14,6 +14,7 @@
 #include "compiler/avvisi.h"
 #include "model/codici_errore.h"
 #include "model/testo.h"
+#include "model/testo_tradotto.h"
 #include "passes/messaggi_fatali.h"
 #include "text/testo_utf8.h"
 
@@ -44,9 +45,9 @@ void stampa_paragrafo(std::ostream& out, std::string_view testo, codifica come =
 }
 
 void spiega_avviso(std::ostream& out, const voce_avviso& v) {
-  out << trf("warning [{}]: {}", v.nome, utf8_da_1252(v.titolo)) << "\n\n";
-  out << "  " << utf8_da_1252(v.esempio) << "\n\n";
-  stampa_paragrafo(out, v.spiegazione);
+  out << trf("warning [{}]: {}", v.nome, utf8_da_1252(titolo_avviso(v))) << "\n\n";
+  out << "  " << utf8_da_1252(esempio_avviso(v)) << "\n\n";
+  stampa_paragrafo(out, spiegazione_avviso(v));
   out << '\n' << trf("Leave it out with -Wno-{0}; make it an error with -Werror={0}.", v.nome) << '\n';
 }
 
@@ -58,8 +59,8 @@ std::optional<std::int32_t> numero(std::string_view testo) {
 }
 
 void spiega_errore(std::ostream& out, const voce_errore& e) {
-  std::string testo(e.messaggio);
-  if (const auto at = testo.find("{pos}"); at != std::string::npos) testo.replace(at, 5, tr("POSITION"));
+  std::string testo = cp1252::tr(std::string(e.messaggio).c_str());
+  if (const auto at = testo.find("{pos}"); at != std::string::npos) testo.replace(at, 5, cp1252::tr("POSITION"));
   out << trf("error {}: {}", e.codice, utf8_da_1252(testo)) << "\n\n";
   stampa_paragrafo(out,
                    del_passo_codici(e.codice)
@@ -74,7 +75,7 @@ void spiega_errore(std::ostream& out, const voce_errore& e) {
 }
 
 void spiega_fatale(std::ostream& out, const voce_fatale& f) {
-  out << trf("fatal error {}: {}", f.testo, utf8_da_1252(f.messaggio)) << "\n\n";
+  out << trf("fatal error {}: {}", f.testo, utf8_da_1252(messaggio_fatale(f.testo))) << "\n\n";
   stampa_paragrafo(out, trf("The run ends with \"Errore n. {}\" in a message box and writes no binary file.", f.testo),
                    codifica::utf8);
 }
@@ -91,7 +92,7 @@ std::vector<std::string> noti() {
 void elenca(std::ostream& out) {
   out << tr("Warnings, by the name shown in brackets after each:") << '\n';
   for (const voce_avviso& v : tabella_avvisi()) {
-    out << fmt::format("  {:<24} {}\n", v.nome, utf8_da_1252(v.titolo));
+    out << fmt::format("  {:<24} {}\n", v.nome, utf8_da_1252(titolo_avviso(v)));
   }
   out << '\n' << tr("Errors, by code:");
   for (const voce_errore& e : tabella_errori()) out << ' ' << e.codice;

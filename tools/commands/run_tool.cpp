@@ -353,16 +353,39 @@ int run_tool_senza_lingua(int argc, const char* const* argv, std::ostream& out, 
   return exit_status::failure;
 }
 
+// The language of one call, given back when it ends: --lang and --json
+// choose it for this command alone, and a process that runs many (the
+// tests, an embedding program) keeps its own.
+class lingua_della_chiamata {
+ public:
+  lingua_della_chiamata() : prima_(current_language()) {}
+  ~lingua_della_chiamata() { set_language(prima_); }
+  lingua_della_chiamata(const lingua_della_chiamata&) = delete;
+  lingua_della_chiamata& operator=(const lingua_della_chiamata&) = delete;
+
+ private:
+  language prima_;
+};
+
+bool chiede_json(const std::vector<const char*>& argv) {
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--json") == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int run_tool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  const lingua_della_chiamata lingua;
   std::vector<const char*> senza_lingua(argv, argv + argc);
   std::optional<errore_uso> errore;
-  if (!togli_opzione_lingua(senza_lingua, errore)) {
-    bool json = false;
-    for (int i = 1; i < argc; ++i) json = json || std::strcmp(argv[i], "--json") == 0;
-    return errore_di_uso(*errore, json, out, err);
-  }
+  const bool json = chiede_json(senza_lingua);
+  if (!togli_opzione_lingua(senza_lingua, errore)) return errore_di_uso(*errore, json, out, err);
+  // JSON is read by programs: its texts stay English in every language, as
+  // its keys, codes and names do.
+  if (json) set_language(language::english);
   return run_tool_senza_lingua(static_cast<int>(senza_lingua.size()), senza_lingua.data(), out, err);
 }
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -207,8 +207,8 @@ TEST(MessaggiLingua, ReportsInBothLanguages) {
       << avviso.out;
 }
 
-// The JSON report is read by programs: its error stays English while the
-// line on standard error is Italian.
+// The JSON report is read by programs: with --json the whole call is
+// English, its error and the line on standard error alike.
 TEST(MessaggiLingua, JsonKeepsTheUsageErrorInEnglish) {
   const test_util::temp_folder dir;
   const scen::test::language_choice it{language::italian};
@@ -226,8 +226,10 @@ TEST(MessaggiLingua, JsonKeepsTheUsageErrorInEnglish) {
     const tool_result r = run_tool_in_process(casi[n], dir.path());
     EXPECT_EQ(r.status, exit_status::failure);
     EXPECT_NE(r.out.find(attesi[n]), std::string::npos) << r.out;
-    EXPECT_EQ(r.err.find("did you mean"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("no such file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("forse intendevi"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("il file non esiste"), std::string::npos) << r.err;
+    // The call's English ends with it.
+    EXPECT_EQ(current_language(), language::italian);
   }
 }
 
@@ -241,7 +243,7 @@ TEST(MessaggiLingua, ABadLanguageIsRefusedInEnglish) {
   // Italian once chosen, the same refusal of a second --lang is Italian.
   const scen::test::language_choice torna{language::english};
   const tool_result doppia = run_tool_in_process({"--lang", "it", "--lang", "fr", "dump"}, dir.path());
-  EXPECT_EQ(doppia.err, "scenario-tool: --lang accetta it o en, non \"fr\"\n");
+  EXPECT_EQ(doppia.err, "scenario-tool: --lang accetta it oppure en, non \"fr\"\n");
 }
 
 // Help: the parser's labels and the table's texts, translated where --help
@@ -371,10 +373,11 @@ TEST(MessaggiLingua, CountsAndLabelsOfTheFindings) {
   EXPECT_EQ(rilievo_json(r, nomi).at("severity"), "error");
 }
 
-// The arguments a message's fields take: "{}" the next one, "{1}" or
-// "{1:02}" the one named; "{{" is a brace.
-std::set<int> campi(const std::string& testo) {
-  std::set<int> out;
+// The arguments a message's fields take, each with its format: "{}" the
+// next one, "{1}" or "{1:02}" the one named, "{:.1f}" the next one with
+// one decimal; "{{" is a brace.
+std::map<int, std::string> campi(const std::string& testo) {
+  std::map<int, std::string> out;
   int prossimo = 0;
   for (std::size_t i = 0; i < testo.size(); ++i) {
     if (testo[i] != '{') continue;
@@ -384,7 +387,25 @@ std::set<int> campi(const std::string& testo) {
     }
     std::size_t j = i + 1;
     while (j < testo.size() && testo[j] >= '0' && testo[j] <= '9') ++j;
-    out.insert(j > i + 1 ? std::stoi(testo.substr(i + 1, j - i - 1)) : prossimo++);
+    const int n = j > i + 1 ? std::stoi(testo.substr(i + 1, j - i - 1)) : prossimo++;
+    const std::size_t fine = testo.find('}', j);
+    out[n] = testo.substr(j, fine == std::string::npos ? std::string::npos : fine - j);
+  }
+  return out;
+}
+
+// Arguments that suit the fields' formats: a number with decimals where a
+// precision is asked for, a whole number elsewhere.
+fmt::dynamic_format_arg_store<fmt::format_context> argomenti_per(const std::map<int, std::string>& campi) {
+  fmt::dynamic_format_arg_store<fmt::format_context> out;
+  const int ultimo = campi.empty() ? -1 : campi.rbegin()->first;
+  for (int n = 0; n <= ultimo; ++n) {
+    const auto c = campi.find(n);
+    if (c != campi.end() && c->second.find('.') != std::string::npos) {
+      out.push_back(1.5);
+    } else {
+      out.push_back(n);
+    }
   }
   return out;
 }
@@ -420,11 +441,13 @@ TEST(MessaggiLingua, EveryTranslationKeepsTheFieldsOfItsEnglish) {
     SCOPED_TRACE(inglese);
     EXPECT_FALSE(italiano.empty());
     EXPECT_EQ(campi(italiano), campi(inglese)) << italiano;
-    const std::set<int> usati = campi(inglese);
-    if (!usati.empty()) {
-      fmt::dynamic_format_arg_store<fmt::format_context> argomenti;
-      for (int n = 0; n <= *usati.rbegin(); ++n) argomenti.push_back(n);
-      EXPECT_NO_THROW((void)fmt::vformat(italiano, argomenti)) << italiano;
+    const auto usati = campi(inglese);
+    // "{pos}" is the error table's own mark, replaced by hand, not by fmt.
+    if (inglese.find("{pos}") != std::string::npos) {
+      EXPECT_NE(italiano.find("{pos}"), std::string::npos) << italiano;
+    } else if (!usati.empty()) {
+      EXPECT_NO_THROW((void)fmt::vformat(inglese, argomenti_per(usati))) << inglese;
+      EXPECT_NO_THROW((void)fmt::vformat(italiano, argomenti_per(usati))) << italiano;
     }
     ++tradotte;
   }
