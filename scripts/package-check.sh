@@ -2,7 +2,8 @@
 # Checks the packages scripts/package.sh made (packages/), as a user would
 # meet them. Run as root on Debian: it installs the .deb and removes it again.
 #   - the .deb: dpkg -i, then apt-get install -f for what it depends on;
-#     scenario-tool --version, its manual page (man -w), an export, a compile
+#     scenario-tool --version, its manual pages (man -w, in English and in
+#     Italian), an export, a compile
 #     and a PNG map from a temporary folder with the installed tool (the map
 #     needs the drawing module, found relative to /usr/bin); then dpkg -r,
 #     so that nothing later finds an installed copy;
@@ -40,6 +41,9 @@ got="$(scenario-tool --version)"
 [[ "$got" == *"$version"* ]] || fail "scenario-tool --version printed \"$got\""
 echo "scenario-tool --version: $got"
 echo "manual page: $(man -w scenario-tool)"
+italian_page="$(man -L it -w scenario-tool)"
+[[ "$italian_page" == */it/man1/* ]] || fail "no Italian manual page: man -L it found $italian_page"
+echo "Italian manual page: $italian_page"
 (
   mkdir "$work/autore" && cd "$work/autore"
   scenario-tool export -o sorgenti >/dev/null

@@ -1,6 +1,7 @@
 // Writes one of the texts made from the command table at build time: the
-// manual page or a shell's completion script (see commands/man_page.h and
-// commands/completion.h), into the file its second argument names.
+// manual page (in English, or in Italian for "man-it") or a shell's
+// completion script (see commands/man_page.h and commands/completion.h),
+// into the file its second argument names.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -8,16 +9,23 @@
 
 #include "commands/completion.h"
 #include "commands/man_page.h"
+#include "platform/language.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: scenario-tool-generate man|bash|zsh|powershell FILE\n";
+    std::cerr << "usage: scenario-tool-generate man|man-it|bash|zsh|powershell FILE\n";
     return 2;
   }
   const std::string_view kind = argv[1];
   std::string text;
+  scen::set_language(scen::language::english);
   if (kind == "man") {
     text = scen::tool::man_page();
+  } else if (kind == "man-it") {
+    // man reads a page in a language's folder in that language's old code
+    // page unless the page says otherwise on its first line.
+    scen::set_language(scen::language::italian);
+    text = "'\\\" -*- coding: UTF-8 -*-\n" + scen::tool::man_page();
   } else if (kind == "bash") {
     text = scen::tool::completion_bash();
   } else if (kind == "zsh") {

@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/language.h"
+
 namespace scen::exit_status {
 
 inline constexpr int clean = 0;
@@ -24,7 +26,8 @@ inline constexpr int out_of_memory = 5;
 inline constexpr int signal_base = 128;
 
 // Each status with what it means, in one place: the manual page's EXIT STATUS
-// section is written from it, and README's table says the same.
+// section is written from it (the meaning in the page's language), and
+// README's table says the same.
 struct description {
   int status;
   std::string_view shown;  // as the manual shows it: "2", "128+N"
@@ -32,19 +35,18 @@ struct description {
 };
 
 inline constexpr std::array<description, 7> descriptions{{
-    {clean, "0", "clean; the program prints nothing on standard output"},
+    {clean, "0", mark_tr("clean; the program prints nothing on standard output")},
     {problem, "1",
-     "a compile error was recorded (the binary files are written all the same), or a tool's check found a "
-     "problem or a difference; with --werror a warning as well"},
+     mark_tr("a compile error was recorded (the binary files are written all the same), or a tool's check found "
+             "a problem or a difference; with --werror a warning as well")},
     {failure, "2",
-     "a usage error, or a file that could not be read, created, written or deleted; the message names the file "
-     "and the reason"},
-    {fatal, "3", "fatal: the compile ended through a fatal error; no binary file is written"},
-    {busy, "4", "the folder is in use by another run, which did not let go of it in time"},
-    {out_of_memory, "5", "out of memory"},
+     mark_tr("a usage error, or a file that could not be read, created, written or deleted; the message names "
+             "the file and the reason")},
+    {fatal, "3", mark_tr("fatal: the compile ended through a fatal error; no binary file is written")},
+    {busy, "4", mark_tr("the folder is in use by another run, which did not let go of it in time")},
+    {out_of_memory, "5", mark_tr("out of memory")},
     {signal_base, "128+N",
-     "ended by signal N (an interrupt, a termination, a hang-up), after removing its temporary "
-     "files"},
+     mark_tr("ended by signal N (an interrupt, a termination, a hang-up), after removing its temporary files")},
 }};
 
 }  // namespace scen::exit_status

@@ -7,6 +7,7 @@
 #include "commands/comandi.h"
 #include "commands/command_table.h"
 #include "platform/exit_status.h"
+#include "platform/language.h"
 
 #ifndef SCENARIO_DOCDIR
 #define SCENARIO_DOCDIR "/usr/share/doc/scenario"
@@ -14,6 +15,10 @@
 
 namespace scen::tool {
 namespace {
+
+// A text of the command table in the page's language (the table's texts are
+// literals, so each view ends where its string does).
+std::string in_language(std::string_view table_text) { return tr(std::string(table_text).c_str()); }
 
 std::string bold(std::string_view s) { return "\\fB" + roff_escaped(s) + "\\fR"; }
 std::string italic(std::string_view s) { return "\\fI" + roff_escaped(s) + "\\fR"; }
@@ -29,7 +34,7 @@ std::string synopsis_of(const command_entry& c) {
   std::string s = bold(program().name) + " " + bold(c.name);
   bool any_option = false;
   for (const option_entry& o : options_of(c)) any_option = any_option || o.kind != option_kind::positional;
-  if (any_option) s += " [\\fIOPTION\\fR]...";
+  if (any_option) s += " [" + italic(tr("OPTION")) + "]...";
   for (const option_entry& o : options_of(c)) {
     if (o.kind == option_kind::positional) s += " " + operand_shown(o);
   }
@@ -64,16 +69,17 @@ std::map<std::string_view, std::string> defaults_of(const command_entry& c) {
 }
 
 std::string option_text(const option_entry& o, const std::map<std::string_view, std::string>& defaults) {
-  std::string s = roff_escaped(o.help);
+  std::string s = roff_escaped(in_language(o.help));
   if (!s.empty() && s.back() != '.') s += ".";
   if (!o.choices.empty()) {
     std::string list;
     for (std::string_view c : o.choices) list += (list.empty() ? "" : ", ") + bold(c);
-    s += " One of " + list + ".";
+    s += " " + fmt::format(fmt::runtime(tr("One of {}.")), list);
   }
-  if (o.required && o.kind != option_kind::positional) s += " Required.";
+  if (o.required && o.kind != option_kind::positional) s += " " + std::string(tr("Required."));
   if (const auto d = defaults.find(o.names); d != defaults.end()) {
-    s += " Default: " + bold(d->second) + (d->second == "." ? " (the current folder)." : ".");
+    s += " " + (d->second == "." ? fmt::format(fmt::runtime(tr("Default: {} (the current folder).")), bold(d->second))
+                                 : fmt::format(fmt::runtime(tr("Default: {}.")), bold(d->second)));
   }
   return s;
 }
@@ -106,61 +112,74 @@ std::string man_page(std::string_view docdir) {
   const program_entry& p = program();
   std::string version = std::string(p.version);
   if (const auto space = version.rfind(' '); space != std::string::npos) version = version.substr(space + 1);
-  std::string summary(p.summary);
+  std::string summary = in_language(p.summary);
   if (const auto colon = summary.find(": "); colon != std::string::npos) summary = summary.substr(colon + 2);
 
   std::string s;
-  s += fmt::format(".TH SCENARIO\\-TOOL 1 \"\" \"{} {}\" \"User Commands\"\n", roff_escaped(p.name), version);
-  s += ".SH NAME\n";
+  s += fmt::format(".TH SCENARIO\\-TOOL 1 \"\" \"{} {}\" \"{}\"\n", roff_escaped(p.name), version,
+                   roff_escaped(tr("User Commands")));
+  s += fmt::format(".SH {}\n", tr("NAME"));
   s += fmt::format("{} \\- {}\n", roff_escaped(p.name), roff_escaped(summary));
 
-  s += ".SH SYNOPSIS\n";
+  s += fmt::format(".SH {}\n", tr("SYNOPSIS"));
   for (const command_entry& c : command_table()) s += ".br\n" + synopsis_of(c) + "\n";
-  s += ".br\n" + bold(p.name) + " " + bold("help") + " [" + italic("COMMAND") + "]\n";
-  s += ".br\n" + bold(p.name) + " [" + italic("COMMAND") + "] " + bold("--help") + "\n";
+  s += ".br\n" + bold(p.name) + " " + bold("help") + " [" + italic(tr("COMMAND")) + "]\n";
+  s += ".br\n" + bold(p.name) + " [" + italic(tr("COMMAND")) + "] " + bold("--help") + "\n";
   s += ".br\n" + bold(p.name) + " " + bold("--version") + "\n";
 
-  s += ".SH DESCRIPTION\n";
+  s += fmt::format(".SH {}\n", tr("DESCRIPTION"));
   s += bold(p.name) + " \\- " + roff_escaped(summary) + ".\n";
   s += ".PP\n";
-  s += "A scenario is a route source and a train source, Windows\\-1252 text files; the compile turns them into "
-       "three binary files that the simulator loads: the line data, the summary and the track.\n";
-  s += ".PP\n" + roff_escaped(p.footer) + "\n";
-  s += ".PP\nColour is used on a terminal only, and never when \\fBNO_COLOR\\fR is set and not empty.\n";
+  s += roff_escaped(tr("A scenario is a route source and a train source, Windows-1252 text files; the compile turns "
+                       "them into three binary files that the simulator loads: the line data, the summary and the "
+                       "track.")) +
+       "\n";
+  s += ".PP\n" + roff_escaped(in_language(p.footer)) + "\n";
+  s += ".PP\n" +
+       fmt::format(fmt::runtime(tr("Colour is used on a terminal only, and never when {} is set and not empty.")),
+                   bold("NO_COLOR")) +
+       "\n";
 
-  s += ".SH COMMANDS\n";
+  s += fmt::format(".SH {}\n", tr("COMMANDS"));
   for (const command_entry& c : command_table()) {
     s += fmt::format(".SS {}\n", roff_escaped(c.name));
     s += synopsis_of(c) + "\n.PP\n";
-    std::string text = roff_escaped(c.summary);
+    std::string text = roff_escaped(in_language(c.summary));
     if (!text.empty() && text.back() != '.') text += ".";
     s += text + "\n";
     const auto defaults = defaults_of(c);
     for (const option_entry& o : options_of(c)) {
       s += ".TP\n" + option_heading(o) + "\n" + option_text(o, defaults) + "\n";
     }
-    s += ".TP\n" + bold("-h") + ", " + bold("--help") + "\nPrint this command's options and exit.\n";
+    s += ".TP\n" + bold("-h") + ", " + bold("--help") + "\n" + tr("Print this command's options and exit.") + "\n";
   }
-  s += ".SS help\n" + bold(p.name) + " " + bold("help") + " [" + italic("COMMAND") + "]\n.PP\n";
-  s += "Print the overview of the commands, or the options of " + italic("COMMAND") + ", as \\fB\\-\\-help\\fR does.\n";
+  s += ".SS help\n" + bold(p.name) + " " + bold("help") + " [" + italic(tr("COMMAND")) + "]\n.PP\n";
+  s += fmt::format(fmt::runtime(tr("Print the overview of the commands, or the options of {}, as {} does.")),
+                   italic(tr("COMMAND")), bold("--help")) +
+       "\n";
 
-  s += ".SH EXIT STATUS\n";
+  s += fmt::format(".SH {}\n", tr("EXIT STATUS"));
   for (const exit_status::description& d : exit_status::descriptions) {
-    std::string meaning = roff_escaped(d.meaning);
+    std::string meaning = roff_escaped(in_language(d.meaning));
     if (!meaning.empty() && meaning.back() != '.') meaning += ".";
     s += ".TP\n" + bold(d.shown) + "\n" + meaning + "\n";
   }
 
-  s += ".SH ENVIRONMENT\n";
-  s += ".TP\n" + bold("NO_COLOR") +
-       "\nWhen set and not empty, the findings are printed without colour, on a terminal as well.\n";
+  s += fmt::format(".SH {}\n", tr("ENVIRONMENT"));
+  s += ".TP\n" + bold("NO_COLOR") + "\n" +
+       tr("When set and not empty, the findings are printed without colour, on a terminal as well.") + "\n";
+  s += ".TP\n" + bold("LANGUAGE") + ", " + bold("LC_ALL") + ", " + bold("LC_MESSAGES") + ", " + bold("LANG") + "\n" +
+       roff_escaped(tr("The language of the messages, as gettext reads them (it_IT.UTF-8: Italian); --lang wins "
+                       "over them.")) +
+       "\n";
 
   const std::string formats = std::string(docdir) + "/formats.md";
-  s += ".SH FILES\n";
-  s += ".TP\n" + italic(formats) +
-       "\nThe route and train sources' formats, the binary files' layouts and every error and warning, with "
-       "what each means.\n";
-  s += ".SH SEE ALSO\n";
+  s += fmt::format(".SH {}\n", tr("FILES"));
+  s += ".TP\n" + italic(formats) + "\n" +
+       tr("The route and train sources' formats, the binary files' layouts and every error and warning, with "
+          "what each means.") +
+       "\n";
+  s += fmt::format(".SH {}\n", tr("SEE ALSO"));
   s += italic(formats) + "\n";
   return s;
 }

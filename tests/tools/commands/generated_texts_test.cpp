@@ -17,6 +17,8 @@
 #include "commands/completion.h"
 #include "commands/man_page.h"
 #include "platform/exit_status.h"
+#include "platform/language.h"
+#include "support/language_choice.h"
 #include "support/tool_in_process.h"
 
 namespace scen::tool {
@@ -212,6 +214,41 @@ TEST(GeneratedTexts, TheManualPageIsWellFormedRoff) {
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "EXIT STATUS",
                                                 "ENVIRONMENT", "FILES", "SEE ALSO"}));
+}
+
+// The Italian page (installed under man/it): the same commands, options and
+// statuses, each text of the table in Italian, the names as they are.
+TEST(GeneratedTexts, TheItalianManualPageSaysEveryTextOfTheTableInItalian) {
+  const scen::test::language_choice it{language::italian};
+  const std::string page = man_page();
+  for (const char* name :
+       {"NOME", "SINTASSI", "DESCRIZIONE", "COMANDI", "STATO DI USCITA", "AMBIENTE", "FILE", "VEDERE ANCHE"}) {
+    EXPECT_NE(page.find(".SH " + std::string(name) + "\n"), std::string::npos) << name;
+  }
+  const auto italian = [](std::string_view english) { return std::string(tr(std::string(english).c_str())); };
+  for (const command_entry& c : command_table()) {
+    SCOPED_TRACE(std::string(c.name));
+    const std::string part = man_section_of(page, c.name);
+    ASSERT_FALSE(part.empty());
+    EXPECT_NE(italian(c.summary), c.summary);
+    EXPECT_NE(part.find(roff_escaped(italian(c.summary))), std::string::npos);
+    for (const option_entry& o : options_of(c)) {
+      SCOPED_TRACE(std::string(o.names));
+      EXPECT_NE(italian(o.help), o.help);
+      EXPECT_NE(part.find(roff_escaped(italian(o.help))), std::string::npos);
+      if (o.kind != option_kind::positional) {
+        for (const std::string& n : spellings(o.names)) {
+          EXPECT_NE(part.find("\\fB" + roff_escaped(n) + "\\fR"), std::string::npos);
+        }
+      }
+    }
+  }
+  for (const exit_status::description& d : exit_status::descriptions) {
+    EXPECT_NE(italian(d.meaning), d.meaning);
+    EXPECT_NE(page.find(".TP\n\\fB" + roff_escaped(d.shown) + "\\fR\n" + roff_escaped(italian(d.meaning))),
+              std::string::npos)
+        << d.shown;
+  }
 }
 
 TEST(GeneratedTexts, RoffEscapingKeepsTheTextAsItIs) {
