@@ -124,7 +124,11 @@ cmp "$work/lsp-linux.out" "$work/lsp-windows.out"
 echo "scenario-tool.exe lsp: the same answers as on Linux, byte for byte"
 echo "== scenario-tool.exe in Italian against the Linux scenario-tool (lint, byte for byte)"
 # The catalog compiled into the .exe, chosen by --lang and by the user's
-# language as Wine gives it from LANG; relative paths, the same on both.
+# language as Wine gives it from the Unix locale (which must exist: one made
+# for the check, as this machine has only the C locales); relative paths,
+# the same on both.
+mkdir "$work/locales"
+localedef -i it_IT -f UTF-8 "$work/locales/it_IT.UTF-8" >/dev/null 2>&1 || true
 cp "${sources[1]}" "$work/sources/errato-.txt"
 printf 'stazoine, 100\r\nvelocita, 1675, 7,5\r\n' >>"$work/sources/errato-.txt"
 root="$PWD"
@@ -133,7 +137,7 @@ root="$PWD"
   lint_args=(lint Ardena_VelmoraCle_linea.txt errato-.txt)
   linux="$("$root/build/tools/scenario-tool" --lang it "${lint_args[@]}" 2>&1)" || true
   by_option="$(wine "$root/build-win/tools/scenario-tool.exe" --lang it "${lint_args[@]}" 2>&1)" || true
-  by_language="$(LANG=it_IT.UTF-8 wine "$root/build-win/tools/scenario-tool.exe" "${lint_args[@]}" 2>&1)" || true
+  by_language="$(LOCPATH="$work/locales" LANG=it_IT.UTF-8 wine "$root/build-win/tools/scenario-tool.exe" "${lint_args[@]}" 2>&1)" || true
   english="$(LANG=C wine "$root/build-win/tools/scenario-tool.exe" "${lint_args[@]}" 2>&1)" || true
   [[ "$linux" != "$english" ]] || { echo "lint --lang it on Linux said the English:"; echo "$linux"; exit 1; }
   [[ "$by_option" == "$linux" ]] || { echo "lint --lang it: Windows"; echo "$by_option"; echo "Linux"; echo "$linux"; exit 1; }
