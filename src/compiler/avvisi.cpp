@@ -75,7 +75,8 @@ constexpr std::array<voce_avviso, 40> tabella{{
          "A character that looks like a blank or a minus sign but is not one: a no-break space (U+00A0), a minus sign "
          "(U+2212), a dash, a byte-order mark (U+FEFF), usually pasted from a word processor. Numbers and keys do not "
          "read them as blanks or signs.")},
-    {testo_utf8, "utf8-text", mark_tr("UTF-8 bytes in a name or a board text"), "SALV\xC3\x80NTO   (saved as UTF-8)",
+    {testo_utf8, "utf8-text", mark_tr("UTF-8 bytes in a name or a board text"),
+     mark_tr("SALV\xC3\x80NTO   (saved as UTF-8)"),
      mark_tr(
          "The sources are Windows-1252 and texts are stored byte for byte: a character saved as UTF-8 takes two or "
          "more bytes and the simulator shows them as two or more wrong characters. Save the source as Windows-1252.")},
