@@ -3,6 +3,7 @@
 // the line kilometres written the reader's way (km 61.000, km 61+000).
 #include <gtest/gtest.h>
 
+#include "diff_fixture.h"
 #include "support/files.h"
 #include "support/language_choice.h"
 #include "support/tool_in_process.h"
@@ -17,8 +18,8 @@ using test_util::run_tool_in_process;
 using test_util::temp_folder;
 using test_util::write_file;
 
-constexpr const char* sorgente_linea = "Ardena_VelmoraCle_linea.txt";
-constexpr const char* sorgente_treno = "Ardena_VelmoraCle_4713-.txt";
+using test_util::sorgente_linea;
+using test_util::sorgente_treno;
 
 struct caso {
   const char* nome;
@@ -64,33 +65,9 @@ const caso casi[] = {
      "stazione LUNESCO a 16900 m (km 66+000): orario 8:48:00 \xE2\x86\x92 8:50:00\n"},
 };
 
-class DiffLanguage : public ::testing::Test {
+class DiffLanguage : public test_util::diff_fixture {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(run_tool_in_process({"export", "-o", "src"}, dir_.path()).status, 0);
-    compila("src", "before");
-  }
-  void compila(const std::string& sorgenti, const std::string& uscita) {
-    const auto r = run_tool_in_process(
-        {"compile", sorgenti + "/" + sorgente_linea, sorgenti + "/" + sorgente_treno, "-o", uscita}, dir_.path());
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-  void modifica(const caso& c) {
-    fs::remove_all(dir_.path() / "edit");
-    fs::remove_all(dir_.path() / "after");
-    fs::create_directories(dir_.path() / "edit");
-    for (const char* f : {sorgente_linea, sorgente_treno}) {
-      std::string t = read_file(dir_.path() / "src" / f);
-      if (std::string(f) == c.file) {
-        const auto at = t.find(c.vecchio);
-        ASSERT_NE(at, std::string::npos) << c.vecchio;
-        t.replace(at, std::string(c.vecchio).size(), c.nuovo);
-      }
-      write_file(dir_.path() / "edit" / f, t);
-    }
-    compila("edit", "after");
-  }
-  temp_folder dir_;
+  void modifica(const caso& c) { diff_fixture::modifica(c.file, c.vecchio, c.nuovo); }
 };
 
 TEST_F(DiffLanguage, EachChangeInEnglishAndInItalian) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "diff_fixture.h"
 #include "support/files.h"
 #include "support/sources.h"
 #include "support/tool_in_process.h"
@@ -17,37 +18,11 @@ using test_util::run_tool_in_process;
 using test_util::temp_folder;
 using test_util::write_file;
 
-constexpr const char* sorgente_linea = "Ardena_VelmoraCle_linea.txt";
-constexpr const char* sorgente_treno = "Ardena_VelmoraCle_4713-.txt";
+using test_util::sorgente_linea;
+using test_util::sorgente_treno;
 
 // The embedded scenario exported once and compiled into "before".
-class Diff : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(run_tool_in_process({"export", "-o", "src"}, dir_.path()).status, 0);
-    compila("src", "before");
-  }
-  void compila(const std::string& sorgenti, const std::string& uscita) {
-    const auto r = run_tool_in_process(
-        {"compile", sorgenti + "/" + sorgente_linea, sorgenti + "/" + sorgente_treno, "-o", uscita}, dir_.path());
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-  // A copy of the sources with `vecchio` replaced by `nuovo` in one of them, compiled into "after".
-  void modifica(const std::string& file, const std::string& vecchio, const std::string& nuovo) {
-    fs::create_directories(dir_.path() / "edit");
-    for (const char* f : {sorgente_linea, sorgente_treno}) {
-      std::string t = read_file(dir_.path() / "src" / f);
-      if (f == file) {
-        const auto at = t.find(vecchio);
-        ASSERT_NE(at, std::string::npos) << vecchio;
-        t.replace(at, vecchio.size(), nuovo);
-      }
-      write_file(dir_.path() / "edit" / f, t);
-    }
-    compila("edit", "after");
-  }
-  temp_folder dir_;
-};
+class Diff : public test_util::diff_fixture {};
 
 TEST_F(Diff, EqualFoldersPrintNothingAndExitZero) {
   compila("src", "after");
