@@ -106,7 +106,7 @@ TEST(MessageCatalog, DamagedCatalogsAreReadSafely) {
 }
 
 // The {} fields of a message, numbered as fmt numbers them: automatic
-// fields count from 0, explicit ones keep their number. The format spec
+// fields count from 0, explicit ones keep their number. The formatting
 // after a colon belongs to the field.
 std::multiset<std::string> fields_of(std::string_view text) {
   std::multiset<std::string> out;
@@ -125,9 +125,9 @@ std::multiset<std::string> fields_of(std::string_view text) {
     std::string field(text.substr(i + 1, end - i - 1));
     const std::size_t colon = field.find(':');
     std::string index = field.substr(0, colon);
-    const std::string spec = colon == std::string::npos ? "" : field.substr(colon);
+    const std::string formatting = colon == std::string::npos ? "" : field.substr(colon);
     if (index.empty()) index = std::to_string(automatic++);
-    out.insert(index + spec);
+    out.insert(index + formatting);
     i = end;
   }
   return out;
